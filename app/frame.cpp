@@ -1,0 +1,64 @@
+#include "app/frame.h"
+
+#include <string>
+
+#include "app/common.h"
+#include "hiiri/hiiri.h"
+#include "menu/highs.h"
+#include "menu/menu.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/machine.h"
+#include "platform/system.h"
+
+namespace qv {
+
+char ch = 0;
+
+void clear_buffer() {
+  while (kbhit()) getch();
+}
+
+void init_all() {
+  int gdriver, gmode, errorcode;
+
+  load_highs();
+  gdriver = VGA;
+  gmode = VGAHI;
+  if (registerbgidriver(EGAVGA_driver) < 0) exit_program(1);
+  if (registerbgifont(triplex_font) < 0) exit_program(1);
+  initgraph(&gdriver, &gmode, "");
+  errorcode = graphresult();
+  if (errorcode != grOk) {
+    console_write("\n\rQerlo''s Quarvellon!\n\r");
+    std::string line = std::string("Graphics error: ") + grapherrormsg(errorcode) + "\n\r";
+    console_write(line.c_str());
+    console_write("Press any key to halt:\n\r");
+    console_getch();
+    exit_program(1);
+  }
+  fill_palette();
+  VGASetAllPalette(pal);
+  asenna_hiiri();
+  aseta_paikka(320, 400);
+  aseta_ratio(6, 6);
+}
+
+void close_all() {
+  closegraph();
+  save_highs();
+}
+
+int program_main() {
+  init_all();
+  try {
+    while (main_menu()) {
+    }
+  } catch (const platform::QuitRequest&) {
+    // The window was closed or the process told to stop: leave as the menu does.
+  }
+  close_all();
+  return 0;
+}
+
+}  // namespace qv

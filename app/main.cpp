@@ -1,0 +1,15 @@
+#include "app/frame.h"
+#include "platform/graphics.h"
+#include "platform/machine.h"
+#include "platform/sdl_backend.h"
+
+int main() {
+  using namespace qv::platform;
+  install_signal_handlers();
+  auto backend = make_sdl_backend();
+  machine().set_backend(backend.get());
+  int code = run(qv::program_main);
+  if (machine().gfx.active) qv::closegraph();
+  machine().set_backend(nullptr);
+  return code;
+}

@@ -1,0 +1,2 @@
+# Placeholder until the font generator lands.
+set(QV_FONT_GENERATED "")

@@ -1,0 +1,229 @@
+#include "platform/headless.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+#include "platform/graphics.h"
+#include "platform/keys.h"
+
+namespace qv::platform {
+
+HeadlessBackend::HeadlessBackend(long calendar_start) : calendar_start_(calendar_start) {}
+
+void HeadlessBackend::push(const InputEvent& e) { items_.push_back(Item{end_, false, e, {}}); }
+
+HeadlessBackend& HeadlessBackend::move(int x, int y) {
+  InputEvent e{InputEvent::Motion};
+  e.x = x;
+  e.y = y;
+  last_x_ = x;
+  last_y_ = y;
+  push(e);
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::down(int button) {
+  InputEvent e{InputEvent::Button};
+  e.button = button;
+  e.down = true;
+  push(e);
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::up(int button) {
+  InputEvent e{InputEvent::Button};
+  e.button = button;
+  e.down = false;
+  push(e);
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::click(int x, int y, int button) {
+  return move(x, y).wait(30).down(button).wait(30).up(button).wait(30);
+}
+
+HeadlessBackend& HeadlessBackend::drag(int x1, int y1, int x2, int y2) {
+  move(x1, y1).wait(30).down().wait(30);
+  constexpr int kSteps = 8;
+  for (int i = 1; i <= kSteps; ++i)
+    move(x1 + (x2 - x1) * i / kSteps, y1 + (y2 - y1) * i / kSteps).wait(20);
+  return up().wait(30);
+}
+
+HeadlessBackend& HeadlessBackend::key(int code, int code2) {
+  InputEvent e{InputEvent::Key};
+  e.code = code;
+  e.code2 = code2;
+  push(e);
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::text(const std::string& utf8) {
+  for (int code : utf8_to_cp437(utf8)) key(code).wait(30);
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::wait(int ms) {
+  end_ += std::max(ms, 0);
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::close() {
+  push(InputEvent{InputEvent::Quit});
+  return *this;
+}
+
+HeadlessBackend& HeadlessBackend::at_idle(std::function<void()> fn) {
+  items_.push_back(Item{end_, true, InputEvent{}, std::move(fn)});
+  return *this;
+}
+
+namespace {
+
+bool parse_key(const std::string& word, int& code, int& code2) {
+  std::string w;
+  for (char c : word) w += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  code2 = -1;
+  struct Named { const char* name; int code; int code2; };
+  static const Named names[] = {
+      {"enter", 13, -1}, {"esc", 27, -1},    {"escape", 27, -1}, {"backspace", 8, -1},
+      {"tab", 9, -1},    {"space", 32, -1},  {"up", 0, 72},      {"down", 0, 80},
+      {"left", 0, 75},   {"right", 0, 77},   {"home", 0, 71},    {"end", 0, 79},
+      {"pgup", 0, 73},   {"pgdn", 0, 81},    {"ins", 0, 82},     {"del", 0, 83},
+  };
+  for (const auto& n : names)
+    if (w == n.name) {
+      code = n.code;
+      code2 = n.code2;
+      return true;
+    }
+  if (w.size() >= 2 && w[0] == 'f' && std::isdigit(static_cast<unsigned char>(w[1]))) {
+    int n = std::stoi(w.substr(1));
+    if (n < 1 || n > 10) return false;
+    code = 0;
+    code2 = 58 + n;
+    return true;
+  }
+  if (w.rfind("ctrl+", 0) == 0 && w.size() == 6 && std::isalpha(static_cast<unsigned char>(w[5]))) {
+    code = w[5] - 'a' + 1;
+    return true;
+  }
+  if (!w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    code = std::stoi(w);
+    return code >= 0 && code <= 255;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool HeadlessBackend::load_script(const std::string& text, std::string& error,
+                                  std::function<void(const std::string&)> on_snapshot) {
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    std::istringstream ls(line);
+    std::string cmd;
+    if (!(ls >> cmd) || cmd[0] == '#') continue;
+    auto fail = [&](const std::string& why) {
+      error = "line " + std::to_string(n) + ": " + why;
+      return false;
+    };
+    int a, b, c, d;
+    if (cmd == "move") {
+      if (!(ls >> a >> b)) return fail("move X Y");
+      move(a, b);
+    } else if (cmd == "click") {
+      if (!(ls >> a >> b)) return fail("click X Y");
+      click(a, b);
+    } else if (cmd == "drag") {
+      if (!(ls >> a >> b >> c >> d)) return fail("drag X1 Y1 X2 Y2");
+      drag(a, b, c, d);
+    } else if (cmd == "down" || cmd == "up") {
+      std::string which;
+      ls >> which;
+      int button = which == "right" ? 1 : 0;
+      if (cmd == "down") down(button); else up(button);
+    } else if (cmd == "wait") {
+      if (!(ls >> a)) return fail("wait MS");
+      wait(a);
+    } else if (cmd == "key") {
+      std::string word;
+      int k1, k2;
+      if (!(ls >> word) || !parse_key(word, k1, k2)) return fail("unknown key");
+      key(k1, k2).wait(30);
+    } else if (cmd == "text") {
+      std::string rest;
+      std::getline(ls, rest);
+      auto q1 = rest.find('"'), q2 = rest.rfind('"');
+      if (q1 == std::string::npos || q2 == q1) return fail("text \"...\"");
+      this->text(rest.substr(q1 + 1, q2 - q1 - 1));
+    } else if (cmd == "close") {
+      close();
+    } else if (cmd == "snapshot") {
+      std::string file;
+      if (!(ls >> file)) return fail("snapshot FILE");
+      if (on_snapshot) at_idle([on_snapshot, file] { on_snapshot(file); });
+    } else {
+      return fail("unknown command '" + cmd + "'");
+    }
+  }
+  return true;
+}
+
+bool HeadlessBackend::start(std::string& error) {
+  if (!start_error_.empty()) {
+    error = start_error_;
+    return false;
+  }
+  started_ = true;
+  return true;
+}
+
+void HeadlessBackend::stop() { started_ = false; }
+
+void HeadlessBackend::pump() {
+  while (next_ < items_.size() && items_[next_].at <= now_ && !items_[next_].idle_call) {
+    machine().queue(items_[next_].event);
+    ++next_;
+  }
+}
+
+void HeadlessBackend::block(int ms) {
+  // The program has taken what arrived and waits: run idle calls due now.
+  while (next_ < items_.size() && items_[next_].at <= now_ && items_[next_].idle_call) {
+    auto fn = items_[next_].fn;
+    ++next_;
+    if (fn) fn();
+    pump();
+    return;
+  }
+  if (next_ >= items_.size()) throw ScriptExhausted{};
+  now_ = std::min<std::int64_t>(items_[next_].at, now_ + std::max(ms, 1));
+}
+
+long HeadlessBackend::calendar_seconds() { return calendar_start_ + static_cast<long>(now_ / 1000); }
+
+int HeadlessBackend::ms_to_next_second() { return static_cast<int>(1000 - now_ % 1000); }
+
+void HeadlessBackend::present(const Frame&) { ++presents_; }
+
+int run_headless(HeadlessBackend& backend, int (*entry)()) {
+  Machine& m = machine();
+  m.reset_for_run();
+  m.set_backend(&backend);
+  int code;
+  try {
+    code = run(entry);
+  } catch (const ScriptExhausted&) {
+    code = kScriptExhausted;
+  }
+  if (m.gfx.active) closegraph();
+  m.set_backend(nullptr);
+  return code;
+}
+
+}  // namespace qv::platform

@@ -1,0 +1,36 @@
+// Mouse driver, keyboard and BIOS text services as the game calls them.
+#pragma once
+
+namespace qv {
+
+// --- Mouse driver (the services of interrupt 33h) ---------------------------
+int mouse_reset();                               // 00h: hides the pointer; returns button count
+void mouse_show();                               // 01h
+void mouse_hide();                               // 02h
+int mouse_status(int& x, int& y);                // 03h: returns button bits (1 left, 2 right)
+void mouse_set_position(int x, int y);           // 04h
+int mouse_press_info(int button, int& x, int& y);    // 05h: returns press count since last call
+int mouse_release_info(int button, int& x, int& y);  // 06h: returns release count since last call
+void mouse_set_x_range(int min, int max);        // 07h
+void mouse_set_y_range(int min, int max);        // 08h
+void mouse_set_graphics_cursor(int hot_x, int hot_y, const void* masks);  // 09h
+void mouse_set_text_cursor(int type, int start, int end);                 // 0Ah
+void mouse_set_ratio(int x, int y);              // 0Fh: mickeys per 8 pixels
+void mouse_set_double_speed(int mickeys_per_second);  // 13h
+void mouse_set_page(unsigned page);              // 1Dh
+unsigned mouse_get_page();                       // 1Eh
+void mouse_disable();                            // 1Fh
+void mouse_software_reset();                     // 21h
+
+// --- BIOS video services of the text screen ---------------------------------
+void bios_set_cursor_shape(int start_line, int end_line);  // 10h/01h (0x20 in start: off)
+void bios_set_active_page(unsigned char page);             // 10h/05h
+unsigned char bios_active_page();                          // 10h/0Fh, BH
+
+// --- Keyboard -----------------------------------------------------------------
+// kbhit: is a code waiting?  getch: the next code without echo, waiting for
+// one if none is there; an extended key gives 0 and then its scan code.
+int kbhit();
+int getch();
+
+}  // namespace qv

@@ -1,0 +1,211 @@
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+
+namespace qv::platform {
+
+namespace {
+
+constexpr int kBinding[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+// Polls in a row that find nothing new before the machine blocks.
+constexpr int kIdlePolls = 48;
+
+std::atomic<bool> g_quit{false};
+
+void on_signal(int) { g_quit.store(true); }
+
+}  // namespace
+
+const char* const kArrow[kArrowH] = {
+    "#           ",
+    "##          ",
+    "#.#         ",
+    "#..#        ",
+    "#...#       ",
+    "#....#      ",
+    "#.....#     ",
+    "#......#    ",
+    "#.......#   ",
+    "#........#  ",
+    "#.........# ",
+    "#......#####",
+    "#...#..#    ",
+    "#..# #..#   ",
+    "#.#  #..#   ",
+    "##    #..#  ",
+    "#     #..#  ",
+    "       #..# ",
+    "        ##  ",
+};
+
+std::uint32_t shown_rgb(const std::uint8_t* dac, int index) {
+  const std::uint8_t* c = dac + 3 * kBinding[index & 15];
+  auto s = [](std::uint8_t v) -> std::uint32_t { return ((v & 63) * 255 + 31) / 63; };
+  return (s(c[0]) << 16) | (s(c[1]) << 8) | s(c[2]);
+}
+
+void render_rgb(const Frame& frame, std::uint32_t* out) {
+  std::uint32_t lut[16];
+  for (int i = 0; i < 16; ++i) lut[i] = shown_rgb(frame.dac, i);
+  const std::uint8_t* p = frame.pixels->data();
+  for (int i = 0; i < kWidth * kHeight; ++i) out[i] = lut[p[i] & 15];
+  if (!frame.pointer_visible) return;
+  for (int r = 0; r < kArrowH; ++r) {
+    int y = frame.pointer_y + r;
+    if (y < 0 || y >= kHeight) continue;
+    for (int c = 0; c < kArrowW; ++c) {
+      int x = frame.pointer_x + c;
+      char k = kArrow[r][c];
+      if (x < 0 || x >= kWidth || k == ' ') continue;
+      out[y * kWidth + x] = k == '#' ? 0x000000u : 0xFFFFFFu;
+    }
+  }
+}
+
+Machine& machine() {
+  static Machine m;
+  return m;
+}
+
+void install_signal_handlers() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+void Machine::set_backend(Backend* backend) { backend_ = backend; }
+
+void Machine::queue(const InputEvent& event) { pending_.push_back(event); }
+
+void Machine::request_quit() { g_quit.store(true); }
+
+bool Machine::quit_requested() const { return g_quit.load(); }
+
+void Machine::reset_for_run() {
+  pixels.fill(0);
+  dac.fill(0);
+  mouse = MouseState{};
+  gfx = GraphicsState{};
+  keys.clear();
+  font_path.clear();
+  last_error.clear();
+  driver_registered = font_registered = false;
+  pending_.clear();
+  unseen_button_ = false;
+  dirty_ = pointer_dirty_ = true;
+  idle_polls_ = 0;
+  last_present_ms_ = -1000000;
+  presents_ = 0;
+  last_shown_x_ = last_shown_y_ = -1;
+  last_shown_visible_ = false;
+  g_quit.store(false);
+}
+
+namespace {
+
+void push_key(std::deque<std::uint8_t>& keys, int code) {
+  // The BIOS buffer holds 15 keys; more are dropped.
+  if (keys.size() < 32) keys.push_back(static_cast<std::uint8_t>(code));
+}
+
+}  // namespace
+
+bool Machine::apply_input() {
+  bool applied = false;
+  while (!pending_.empty() && !unseen_button_) {
+    InputEvent e = pending_.front();
+    pending_.pop_front();
+    applied = true;
+    switch (e.kind) {
+      case InputEvent::Motion:
+        mouse.raw_x = e.x;
+        mouse.raw_y = e.y;
+        {
+          int nx = std::clamp(e.x, mouse.xmin, mouse.xmax);
+          int ny = std::clamp(e.y, mouse.ymin, mouse.ymax);
+          if (nx != mouse.x || ny != mouse.y) pointer_dirty_ = true;
+          mouse.x = nx;
+          mouse.y = ny;
+        }
+        break;
+      case InputEvent::Button: {
+        int b = e.button & 1;
+        int bit = 1 << b;
+        bool was = (mouse.buttons & bit) != 0;
+        if (was == e.down) break;
+        if (e.down) mouse.buttons |= bit; else mouse.buttons &= ~bit;
+        MouseState::Info& info = e.down ? mouse.press[b] : mouse.release[b];
+        info.count++;
+        info.x = mouse.x;
+        info.y = mouse.y;
+        unseen_button_ = true;
+        break;
+      }
+      case InputEvent::Key:
+        push_key(keys, e.code);
+        if (e.code2 >= 0) push_key(keys, e.code2);
+        break;
+      case InputEvent::Quit:
+        g_quit.store(true);
+        break;
+    }
+  }
+  return applied;
+}
+
+void Machine::present_now() {
+  if (!backend_) return;
+  bool visible = gfx.active && mouse.visible >= 0 && mouse.enabled;
+  Frame f{&pixels, dac.data(), visible, mouse.x, mouse.y};
+  backend_->present(f);
+  dirty_ = false;
+  pointer_dirty_ = false;
+  last_shown_x_ = mouse.x;
+  last_shown_y_ = mouse.y;
+  last_shown_visible_ = visible;
+  last_present_ms_ = backend_->now_ms();
+  ++presents_;
+}
+
+void Machine::poll() {
+  if (g_quit.load()) throw QuitRequest{};
+  if (!backend_) return;
+  backend_->pump();
+  bool progressed = !pending_.empty() && !unseen_button_;
+  progressed = apply_input() || progressed;
+  if (progressed) idle_polls_ = 0;
+
+  bool visible = gfx.active && mouse.visible >= 0 && mouse.enabled;
+  bool pointer_changed = visible != last_shown_visible_ ||
+                         (visible && (mouse.x != last_shown_x_ || mouse.y != last_shown_y_));
+  bool needs = gfx.active && (dirty_ || pointer_changed);
+  std::int64_t now = backend_->now_ms();
+  int refresh = backend_->refresh_ms();
+  if (needs && now - last_present_ms_ >= refresh) {
+    present_now();
+    needs = false;
+  }
+  if (!progressed && pending_.empty() && ++idle_polls_ >= kIdlePolls) {
+    idle_polls_ = 0;
+    int ms = backend_->ms_to_next_second();
+    if (needs) ms = std::min<std::int64_t>(ms, refresh - (now - last_present_ms_));
+    backend_->block(std::max(ms, 1));
+  }
+  if (g_quit.load()) throw QuitRequest{};
+}
+
+int run(int (*entry)()) {
+  try {
+    return entry();
+  } catch (const ProgramExit& e) {
+    return e.code;
+  }
+}
+
+}  // namespace qv::platform

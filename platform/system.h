@@ -1,0 +1,18 @@
+// Clock, console and process services.
+#pragma once
+
+namespace qv {
+
+// Calendar time in whole seconds.
+long calendar_seconds();
+
+// Text console, used while the graphics mode is off.
+void console_write(const char* text);
+// One key from the console without echo. Returns at once (with -1) when
+// standard input is not a terminal or is at end of file.
+int console_getch();
+
+// Ends the program with an exit code, unwinding to the program's runner.
+[[noreturn]] void exit_program(int code);
+
+}  // namespace qv

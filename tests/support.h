@@ -1,0 +1,44 @@
+// Helpers shared by the tests: a scratch working directory and headless runs.
+#pragma once
+
+#include <string>
+
+#include "platform/headless.h"
+#include "platform/machine.h"
+
+namespace qv::test {
+
+// A fresh temporary directory made the working directory for the test's
+// lifetime; the previous one is restored afterwards.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::string& path() const { return path_; }
+  // Copies the shipped BOLD.CHR into the directory.
+  void add_bold_font() const;
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+  std::string old_;
+};
+
+// Puts a headless backend in charge and enters the graphics mode, for tests
+// that call single routines; undone by the destructor.
+class Screen {
+ public:
+  explicit Screen(platform::HeadlessBackend* backend = nullptr);
+  ~Screen();
+  platform::HeadlessBackend& backend() { return *backend_; }
+  int pixel(int x, int y) const;
+
+ private:
+  platform::HeadlessBackend own_;
+  platform::HeadlessBackend* backend_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+}  // namespace qv::test
