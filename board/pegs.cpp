@@ -1,0 +1,46 @@
+// Key pegs and row arrows, shared by both boards.
+#include "board/board.h"
+#include "game/scroll.h"
+#include "platform/graphics.h"
+
+namespace qv {
+
+void pikkupallo(int mones, int rivi, int monta, int vari, int update) {
+  int x, y;
+  if (monta == 6 && update != 0) {
+    if (rivi6 >= 0 && rivi6 < 20) {
+      if (vari != 0)
+        oikein6[rivi6][1]++;
+      else
+        oikein6[rivi6][0]++;
+    }
+  }
+  if (rivi > 9 || rivi < 0) return;
+  setfillstyle(SOLID_FILL, vari);
+  if (monta == 6) {
+    y = (10 - rivi) * 41 + (mones > 2 ? 28 : 42);
+    x = 182 + 15 * (mones % 3);
+  } else {
+    y = (10 - rivi) * 41 + (mones > 1 ? 28 : 42);
+    x = (mones % 2 == 1) ? 233 : 218;
+  }
+  floodfill(x, y, 0);
+}
+
+void nuolet(int rivi, int vari, int XX) {
+  if (rivi < 0 || rivi >= 10) return;
+  setcolor(vari);
+  int y = (10 - rivi) * 41 + 34;
+  int x = 190 - XX;
+  line(x - 4, y - 4, x - 20, y - 4);
+  line(x - 4, y + 4, x - 20, y + 4);
+  line(x, y, x - 8, y - 8);
+  line(x, y, x - 8, y + 8);
+  x = 450 + XX;
+  line(x + 4, y - 4, x + 20, y - 4);
+  line(x + 4, y + 4, x + 20, y + 4);
+  line(x, y, x + 8, y - 8);
+  line(x, y, x + 8, y + 8);
+}
+
+}  // namespace qv

@@ -1,0 +1,48 @@
+#include "game/clock.h"
+
+#include <cstdio>
+
+#include "app/frame.h"
+#include "hiiri/hiiri.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/system.h"
+
+namespace qv {
+
+long start = 0, aika = 0, aika2 = 0;
+
+void start_clock() { start = calendar_seconds(); }
+
+long stop_clock() { return calendar_seconds() - start; }
+
+void check_time() {
+  char kulunut[6];
+  aika = stop_clock();
+  if (aika > aika2) {
+    aika2 = aika;
+    // Five digits fit; beyond 99,999 seconds the shown value stays there.
+    std::snprintf(kulunut, sizeof kulunut, "%ld", aika > 99999 ? 99999L : aika);
+    settextjustify(LEFT_TEXT, TOP_TEXT);
+    setfillstyle(SOLID_FILL, 0);
+    bar(80, 10, 160, 35);
+    setcolor(63);
+    outtextxy(80, 10, kulunut);
+    clear_buffer();
+  }
+  settextjustify(CENTER_TEXT, CENTER_TEXT);
+}
+
+void wait() {
+  clear_buffer();
+  do {
+    if (kbhit()) break;
+    nappulat(vasen, oikea);
+  } while (vasen == FALSE && oikea == FALSE);
+  do {
+    nappulat(vasen, oikea);
+  } while (vasen == TRUE || oikea == TRUE);
+  clear_buffer();
+}
+
+}  // namespace qv
