@@ -324,6 +324,13 @@ void putimage(int left, int top, const void* bitmap, int op) {
   }
 }
 
+void* image_alloc(unsigned size) {
+  if (size == 0 || machine().fail_image_alloc) return nullptr;
+  return std::malloc(size);
+}
+
+void image_free(void* block) { std::free(block); }
+
 void bios_set_dac_block(int first, int count, const unsigned char* rgb) {
   if (!rgb) return;
   auto& dac = machine().dac;

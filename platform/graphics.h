@@ -63,6 +63,9 @@ int textheight(const char* text);
 unsigned imagesize(int left, int top, int right, int bottom);
 void getimage(int left, int top, int right, int bottom, void* bitmap);
 void putimage(int left, int top, const void* bitmap, int op);
+// Heap block for an image; nullptr when none can be had (or size is 0).
+void* image_alloc(unsigned size);
+void image_free(void* block);
 
 // BIOS video service 10h/1012h: load `count` DAC registers from `first` on,
 // three bytes (red, green, blue, 0..63) each.

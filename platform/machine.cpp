@@ -96,6 +96,7 @@ void Machine::reset_for_run() {
   font_path.clear();
   last_error.clear();
   driver_registered = font_registered = false;
+  fail_image_alloc = false;
   pending_.clear();
   unseen_button_ = false;
   dirty_ = pointer_dirty_ = true;

@@ -114,6 +114,7 @@ class Machine {
   std::deque<std::uint8_t> keys;        // the keyboard buffer
   std::string font_path;                // where font files are looked for
   std::string last_error;               // text of the last failed graphics start
+  bool fail_image_alloc = false;        // tests: image_alloc finds no memory
   bool driver_registered = false;
   bool font_registered = false;
 
