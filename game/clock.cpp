@@ -22,7 +22,8 @@ void check_time() {
   if (aika > aika2) {
     aika2 = aika;
     // Five digits fit; beyond 99,999 seconds the shown value stays there.
-    std::snprintf(kulunut, sizeof kulunut, "%ld", aika > 99999 ? 99999L : aika);
+    long shown = aika < 0 ? 0 : aika > 99999 ? 99999 : aika;
+    std::snprintf(kulunut, sizeof kulunut, "%ld", shown);
     settextjustify(LEFT_TEXT, TOP_TEXT);
     setfillstyle(SOLID_FILL, 0);
     bar(80, 10, 160, 35);

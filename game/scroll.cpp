@@ -1,9 +1,87 @@
-// Stand-in: the shared six-hole counters.
+// The six-hole game's window of ten visible rows over twenty.
 #include "game/scroll.h"
+
+#include "app/common.h"
+#include "app/frame.h"
+#include "board/board.h"
+#include "board/board6.h"
+#include "game/clock.h"
+#include "hiiri/hiiri.h"
+#include "platform/graphics.h"
 
 namespace qv {
 
 int rivi6 = 0;
 unsigned char oikein6[20][2];
+
+namespace {
+
+constexpr int kKeyX[3] = {182, 197, 212};
+
+// Pegs and key pegs of the ten rows from `alin` on, from the game's data.
+void piirra_ikkuna(int alin, int (*balls)[6], unsigned char (*snadit)[2]) {
+  clear_snadit();
+  for (int y = 0; y < 10; ++y) {
+    check_time();
+    const int rivi = alin + y;
+    for (int x = 0; x < 6; ++x) {
+      int v = balls[rivi][x];
+      if (v == 0)
+        setfillstyle(SOLID_FILL, 0);
+      else
+        setfillstyle(style6[v - 1], varit6[v - 1]);
+      floodfill(249 + 39 * x, 35 + 41 * (10 - y), 62);
+    }
+    int n = 0;
+    for (int k = 0; k < snadit[rivi][0]; ++k) pikkupallo(n++, y, 6, 0, 0);
+    for (int k = 0; k < snadit[rivi][1]; ++k) pikkupallo(n++, y, 6, 63, 0);
+  }
+}
+
+}  // namespace
+
+void scroll_ylos(int& rivi, int rivi6, int& alin, int (*balls)[6], unsigned char (*snadit)[2],
+                 int hiiripiiloon) {
+  if (hiiripiiloon) hiiri_piiloon(TRUE);
+  if (alin == rivi6 || alin == 10) return;
+  if (hiiripiiloon) {
+    nuolet(rivi, 0, 36);
+    --rivi;
+    nuolet(rivi, 63, 36);
+  }
+  ++alin;
+  piirra_ikkuna(alin, balls, snadit);
+}
+
+void scroll_alas(int& rivi, int& alin, int (*balls)[6], unsigned char (*snadit)[2]) {
+  hiiri_piiloon(TRUE);
+  if (alin == 0) return;
+  nuolet(rivi, 0, 36);
+  ++rivi;
+  nuolet(rivi, 63, 36);
+  --alin;
+  piirra_ikkuna(alin, balls, snadit);
+}
+
+void check_nuolet(int alin, int rivi6) {
+  nuoli_ylos(alin == rivi6 || alin == 10 ? 1 : 5);
+  nuoli_alas(alin == 0 ? 1 : 5);
+  hiiri_esiin();
+}
+
+void clear_snadit() {
+  setfillstyle(SOLID_FILL, 62);
+  for (int k = 1; k <= 10; ++k)
+    for (int x : kKeyX) {
+      floodfill(x, 41 * k + 28, 62);
+      floodfill(x, 41 * k + 42, 62);
+    }
+  setcolor(0);
+  for (int k = 1; k <= 10; ++k)
+    for (int x : kKeyX) {
+      circle(x, 41 * k + 28, 5);
+      circle(x, 41 * k + 42, 5);
+    }
+}
 
 }  // namespace qv

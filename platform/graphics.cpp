@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/draw.h"
+#include "platform/fonts.h"
 #include "platform/machine.h"
 
 namespace qv {
@@ -96,6 +97,7 @@ int registerbgifont(const void* font) {
 void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver) {
   auto& m = machine();
   m.font_path = pathtodriver ? pathtodriver : "";
+  platform::forget_loaded_fonts();
   if (!graphdriver || *graphdriver != VGA || !graphmode || *graphmode != VGAHI) {
     m.last_error = "Invalid graphics mode";
     m.gfx.result = grError;
@@ -241,22 +243,33 @@ void floodfill(int x, int y, int border) {
   std::uint8_t* p = px();
   if (p[y * kWidth + x] == b) return;
   // Scanline fill over 4-connected pixels that are not the border colour;
-  // a separate mark keeps patterns that write the border colour from leaking.
-  static std::vector<std::uint8_t> seen;
-  seen.assign(kWidth * kHeight, 0);
+  // a separate mark keeps patterns that write the border colour from
+  // leaking. Marks carry a generation number, so nothing is cleared per call.
+  static std::vector<std::uint32_t> mark(kWidth * kHeight, 0);
+  static std::uint32_t generation = 0;
+  if (++generation == 0) {
+    std::fill(mark.begin(), mark.end(), 0);
+    generation = 1;
+  }
+  const std::uint32_t g = generation;
+  struct Span { int row, left, right; };
   static std::vector<int> stack;
+  static std::vector<Span> spans;
   stack.clear();
+  spans.clear();
   stack.push_back(y * kWidth + x);
-  auto open = [&](int i) { return !seen[i] && p[i] != b; };
+  auto open = [&](int i) { return mark[i] != g && p[i] != b; };
   while (!stack.empty()) {
     int i = stack.back();
     stack.pop_back();
     if (!open(i)) continue;
     int row = i / kWidth, col = i % kWidth;
     int l = col, r = col;
-    while (l > 0 && open(row * kWidth + l - 1)) --l;
-    while (r < kWidth - 1 && open(row * kWidth + r + 1)) ++r;
-    for (int c = l; c <= r; ++c) seen[row * kWidth + c] = 1;
+    const int base = row * kWidth;
+    while (l > 0 && open(base + l - 1)) --l;
+    while (r < kWidth - 1 && open(base + r + 1)) ++r;
+    for (int c = l; c <= r; ++c) mark[base + c] = g;
+    spans.push_back({row, l, r});
     for (int dr : {-1, 1}) {
       int nr = row + dr;
       if (nr < 0 || nr >= kHeight) continue;
@@ -272,8 +285,8 @@ void floodfill(int x, int y, int border) {
       }
     }
   }
-  for (int i = 0; i < kWidth * kHeight; ++i)
-    if (seen[i]) p[i] = fill_pixel(i % kWidth, i / kWidth);
+  for (const Span& sp : spans)
+    for (int c = sp.left; c <= sp.right; ++c) p[sp.row * kWidth + c] = fill_pixel(c, sp.row);
 }
 
 unsigned imagesize(int left, int top, int right, int bottom) {

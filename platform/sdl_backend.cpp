@@ -1,8 +1,382 @@
-// Stand-in until the window backend lands.
+// The SDL2 window backend: the picture is scaled by a whole number into the
+// window surface (no renderer, so no GPU stack and no extra threads), and
+// SDL's events become the machine's input in arrival order.
 #include "platform/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/viewport.h"
 
 namespace qv::platform {
 
-std::unique_ptr<Backend> make_sdl_backend() { return nullptr; }
+namespace {
+
+// True if `driver` is among the comma-separated names of SDL_VIDEODRIVER.
+bool driver_requested(const char* driver) {
+  const char* env = std::getenv("SDL_VIDEODRIVER");
+  if (!env) return false;
+  std::string list = env;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Key code of an extended key (the code after the 0), or -1.
+int extended_code(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_UP: return scan::Up;
+    case SDLK_DOWN: return scan::Down;
+    case SDLK_LEFT: return scan::Left;
+    case SDLK_RIGHT: return scan::Right;
+    case SDLK_HOME: return scan::Home;
+    case SDLK_END: return scan::End;
+    case SDLK_PAGEUP: return scan::PgUp;
+    case SDLK_PAGEDOWN: return scan::PgDn;
+    case SDLK_INSERT: return scan::Ins;
+    case SDLK_DELETE: return scan::Del;
+    default: break;
+  }
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return scan::F1 + (sym - SDLK_F1);
+  return -1;
+}
+
+// The keypad without Num Lock acts as the cursor block.
+int keypad_code(SDL_Scancode sc) {
+  switch (sc) {
+    case SDL_SCANCODE_KP_8: return scan::Up;
+    case SDL_SCANCODE_KP_2: return scan::Down;
+    case SDL_SCANCODE_KP_4: return scan::Left;
+    case SDL_SCANCODE_KP_6: return scan::Right;
+    case SDL_SCANCODE_KP_7: return scan::Home;
+    case SDL_SCANCODE_KP_1: return scan::End;
+    case SDL_SCANCODE_KP_9: return scan::PgUp;
+    case SDL_SCANCODE_KP_3: return scan::PgDn;
+    case SDL_SCANCODE_KP_0: return scan::Ins;
+    case SDL_SCANCODE_KP_PERIOD: return scan::Del;
+    default: return -1;
+  }
+}
+
+class SdlBackend : public Backend {
+ public:
+  ~SdlBackend() override { stop(); }
+
+  bool start(std::string& error) override;
+  void stop() override;
+  void pump() override;
+  void block(int ms) override;
+  std::int64_t now_ms() override { return static_cast<std::int64_t>(SDL_GetTicks64()); }
+  long calendar_seconds() override { return static_cast<long>(std::time(nullptr)); }
+  int ms_to_next_second() override;
+  void present(const Frame& frame) override;
+  int refresh_ms() override { return refresh_ms_; }
+  void pointer_moved(int x, int y) override;
+
+ private:
+  void handle(const SDL_Event& e);
+  void key_down(const SDL_KeyboardEvent& k);
+  void motion(int wx, int wy);
+  void queue_key(int code, int code2 = -1);
+  Viewport event_viewport() const;
+  void show();
+  void toggle_fullscreen();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  std::vector<std::uint32_t> rgb_ = std::vector<std::uint32_t>(kWidth * kHeight, 0);
+  std::vector<std::uint8_t> row_;
+  int refresh_ms_ = 16;
+  // Last position given to the machine; -1 forces the next one through.
+  int last_x_ = -1, last_y_ = -1;
+};
+
+bool SdlBackend::start(std::string& error) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  auto fail = [&](const std::string& why) {
+    error = why.empty() ? "video not available" : why;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    surface_ = nullptr;
+    SDL_Quit();
+    return false;
+  };
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+
+  // With no display SDL falls back to a driver that draws nowhere; what
+  // SDL_GetError holds then is left over from the drivers it tried.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return fail(SDL_GetError());
+  for (const char* blind : {"offscreen", "dummy"})
+    if (SDL_strcasecmp(driver, blind) == 0 && !driver_requested(blind))
+      return fail("x11 not available");
+
+  SDL_Rect usable{0, 0, kWidth, kHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  int scale = whole_scale(usable.w, usable.h);
+  window_ = SDL_CreateWindow("Quarvellon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kWidth * scale, kHeight * scale, SDL_WINDOW_RESIZABLE);
+  if (!window_) return fail(SDL_GetError());
+  surface_ = SDL_GetWindowSurface(window_);
+  if (!surface_) return fail(SDL_GetError());
+
+  SDL_DisplayMode mode;
+  refresh_ms_ = 16;
+  int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+    refresh_ms_ = std::clamp(1000 / mode.refresh_rate, 1, 100);
+
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  std::fill(rgb_.begin(), rgb_.end(), 0u);
+  last_x_ = last_y_ = -1;
+  show();
+  return true;
+}
+
+void SdlBackend::stop() {
+  if (!window_) return;
+  SDL_StopTextInput();
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  surface_ = nullptr;
+  SDL_Quit();
+}
+
+void SdlBackend::pump() {
+  if (!window_) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+}
+
+void SdlBackend::block(int ms) {
+  if (!window_) return;
+  // A signal does not wake the wait: keep waits short enough that SIGINT
+  // and SIGTERM are answered promptly.
+  constexpr int kLongestWait = 100;
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, std::clamp(ms, 1, kLongestWait))) handle(e);
+  pump();
+}
+
+int SdlBackend::ms_to_next_second() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  int ms = 1000 - static_cast<int>(ts.tv_nsec / 1000000);
+  return std::clamp(ms, 1, 1000);
+}
+
+void SdlBackend::present(const Frame& frame) {
+  render_rgb(frame, rgb_.data());
+  show();
+}
+
+Viewport SdlBackend::event_viewport() const {
+  int w = kWidth, h = kHeight;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  return fit_viewport(w, h);
+}
+
+void SdlBackend::pointer_moved(int x, int y) {
+  last_x_ = last_y_ = -1;
+  if (!window_ || SDL_GetMouseFocus() != window_ ||
+      !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS))
+    return;
+  Point p = to_window(event_viewport(), Point{x, y});
+  SDL_WarpMouseInWindow(window_, p.x, p.y);
+}
+
+void SdlBackend::motion(int wx, int wy) {
+  Point p = to_screen(event_viewport(), Point{wx, wy});
+  if (p.x == last_x_ && p.y == last_y_) return;
+  last_x_ = p.x;
+  last_y_ = p.y;
+  InputEvent ev{InputEvent::Motion};
+  ev.x = p.x;
+  ev.y = p.y;
+  machine().queue(ev);
+}
+
+void SdlBackend::queue_key(int code, int code2) {
+  InputEvent ev{InputEvent::Key};
+  ev.code = code;
+  ev.code2 = code2;
+  machine().queue(ev);
+}
+
+void SdlBackend::toggle_fullscreen() {
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  surface_ = SDL_GetWindowSurface(window_);
+  show();
+}
+
+void SdlBackend::key_down(const SDL_KeyboardEvent& k) {
+  SDL_Keycode sym = k.keysym.sym;
+  Uint16 mod = k.keysym.mod;
+  bool ctrl = (mod & KMOD_CTRL) != 0, shift = (mod & KMOD_SHIFT) != 0;
+  bool alt = (mod & KMOD_ALT) != 0;
+  bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+
+  if ((enter && alt) || sym == SDLK_F11) {
+    if (!k.repeat) toggle_fullscreen();
+    return;
+  }
+  if (enter) return queue_key(ctrl ? 10 : 13);
+  if (sym == SDLK_BACKSPACE) return queue_key(ctrl ? 127 : 8);
+  if (sym == SDLK_TAB) return shift ? queue_key(0, scan::ShiftTab) : queue_key(9);
+  if (sym == SDLK_ESCAPE) return queue_key(27);
+  if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) return queue_key(sym - SDLK_a + 1);
+  int ext = extended_code(sym);
+  if (ext < 0 && !(mod & KMOD_NUM)) ext = keypad_code(k.keysym.scancode);
+  if (ext >= 0) queue_key(0, ext);
+  // Everything else that types a character arrives as text input.
+}
+
+void SdlBackend::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      machine().queue(InputEvent{InputEvent::Quit});
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.windowID != SDL_GetWindowID(window_)) break;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          surface_ = SDL_GetWindowSurface(window_);
+          show();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          show();
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          machine().queue(InputEvent{InputEvent::Quit});
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      motion(e.motion.x, e.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
+      if (button < 0) break;
+      motion(e.button.x, e.button.y);
+      InputEvent ev{InputEvent::Button};
+      ev.button = button;
+      ev.down = e.type == SDL_MOUSEBUTTONDOWN;
+      machine().queue(ev);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (int code : utf8_to_cp437(e.text.text)) queue_key(code);
+      break;
+    case SDL_KEYDOWN:
+      key_down(e.key);
+      break;
+    default:
+      break;
+  }
+}
+
+// Scales the last rendered frame into the window surface, nearest neighbour,
+// with black bars, in the surface's own pixel format.
+void SdlBackend::show() {
+  if (!window_) return;
+  if (!surface_) surface_ = SDL_GetWindowSurface(window_);
+  if (!surface_) return;
+  SDL_Surface* s = surface_;
+  const SDL_PixelFormat* f = s->format;
+  const int bpp = f->BytesPerPixel;
+  Viewport v = fit_viewport(s->w, s->h);
+  const int sc = v.scale;
+  const int shown_w = std::min(kWidth, (s->w - v.x) / sc);   // whole screen pixels that fit
+  const int shown_h = std::min(kHeight, (s->h - v.y) / sc);
+
+  const Uint32 black = SDL_MapRGB(f, 0, 0, 0);
+  SDL_Rect bars[4] = {
+      {0, 0, s->w, v.y},
+      {0, v.y + shown_h * sc, s->w, s->h - (v.y + shown_h * sc)},
+      {0, v.y, v.x, shown_h * sc},
+      {v.x + shown_w * sc, v.y, s->w - (v.x + shown_w * sc), shown_h * sc},
+  };
+  for (const SDL_Rect& r : bars)
+    if (r.w > 0 && r.h > 0) SDL_FillRect(s, &r, black);
+  if (shown_w <= 0 || shown_h <= 0) {
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+  const bool packed = f->palette == nullptr;
+  Uint32 memo_in = ~0u, memo_out = 0;
+  auto convert = [&](std::uint32_t rgb) -> Uint32 {
+    Uint8 r = static_cast<Uint8>(rgb >> 16), g = static_cast<Uint8>(rgb >> 8),
+          b = static_cast<Uint8>(rgb);
+    if (packed)
+      return (static_cast<Uint32>(r >> f->Rloss) << f->Rshift) |
+             (static_cast<Uint32>(g >> f->Gloss) << f->Gshift) |
+             (static_cast<Uint32>(b >> f->Bloss) << f->Bshift) | f->Amask;
+    if (rgb != memo_in) {
+      memo_in = rgb;
+      memo_out = SDL_MapRGB(f, r, g, b);
+    }
+    return memo_out;
+  };
+
+  const std::size_t row_bytes = static_cast<std::size_t>(shown_w) * sc * bpp;
+  row_.resize(row_bytes);
+  auto* base = static_cast<std::uint8_t*>(s->pixels);
+  for (int y = 0; y < shown_h; ++y) {
+    const std::uint32_t* src = rgb_.data() + y * kWidth;
+    std::uint8_t* out = row_.data();
+    for (int x = 0; x < shown_w; ++x) {
+      Uint32 value = convert(src[x]);
+      for (int k = 0; k < sc; ++k, out += bpp) {
+        switch (bpp) {
+          case 4: { Uint32 w = value; std::memcpy(out, &w, 4); break; }
+          case 2: { Uint16 w = static_cast<Uint16>(value); std::memcpy(out, &w, 2); break; }
+          case 3:
+            if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+              out[0] = static_cast<std::uint8_t>(value);
+              out[1] = static_cast<std::uint8_t>(value >> 8);
+              out[2] = static_cast<std::uint8_t>(value >> 16);
+            } else {
+              out[0] = static_cast<std::uint8_t>(value >> 16);
+              out[1] = static_cast<std::uint8_t>(value >> 8);
+              out[2] = static_cast<std::uint8_t>(value);
+            }
+            break;
+          default: *out = static_cast<std::uint8_t>(value); break;
+        }
+      }
+    }
+    for (int k = 0; k < sc; ++k) {
+      std::uint8_t* dst = base + static_cast<std::size_t>(v.y + y * sc + k) * s->pitch +
+                          static_cast<std::size_t>(v.x) * bpp;
+      std::memcpy(dst, row_.data(), row_bytes);
+    }
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  SDL_UpdateWindowSurface(window_);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_sdl_backend() { return std::make_unique<SdlBackend>(); }
 
 }  // namespace qv::platform

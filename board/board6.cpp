@@ -1,0 +1,93 @@
+#include "board/board6.h"
+
+#include "app/frame.h"
+#include "board/board.h"
+#include "board/boxes.h"
+#include "platform/graphics.h"
+
+namespace qv {
+
+void lauta6() {
+  clearviewport();
+  setfillstyle(SOLID_FILL, 62);
+  bar(164, 10, 476, 470);
+
+  setfillstyle(SOLID_FILL, 0);
+  setcolor(0);
+  for (int k = 1; k <= 10; ++k) {
+    for (int i = 0; i < 6; ++i) {
+      circle(249 + 39 * i, 35 + 41 * k, 15);
+      floodfill(249 + 39 * i, 35 + 41 * k, 0);
+    }
+    for (int x = 182; x <= 212; x += 15) {
+      circle(x, 41 * k + 28, 5);
+      circle(x, 41 * k + 42, 5);
+    }
+  }
+
+  boxi(229, 14, 463, 52, 0, 1, 2);
+  setcolor(1);
+  settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);
+  outtextxy(347, 43, "?");
+
+  for (int a = 0; a < 2; ++a)
+    for (int b = 0; b < 6; ++b) {
+      int x = 28 + 40 * a, y = 158 + 41 * b;
+      setcolor(1);
+      circle(x, y, 15);
+      setfillstyle(style6[6 * a + b], varit6[6 * a + b]);
+      floodfill(x, y, 1);
+    }
+
+  boxi(540, 240, 630, 280, 4, 2, 3);
+  boxi(540, 300, 630, 340, 4, 2, 3);
+  boxi(540, 360, 630, 400, 4, 2, 3);
+
+  settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
+  settextjustify(LEFT_TEXT, TOP_TEXT);
+  setcolor(63);
+  outtextxy(10, 10, "TIME:");
+
+  settextjustify(CENTER_TEXT, CENTER_TEXT);
+  setcolor(5);
+  outtextxy(585, 316, "CLEAR");
+  outtextxy(585, 376, "EXIT");
+  setcolor(1);
+  outtextxy(585, 256, "GO!");
+
+  nuolet(0, 63, 36);
+
+  boxi(574, 47, 596, 73, 4, 2, 3);
+  boxi(574, 87, 596, 113, 4, 2, 3);
+  nuoli_ylos(1);
+  nuoli_alas(1);
+}
+
+void nuoli_ylos(int vari) {
+  setcolor(vari);
+  line(585, 50, 593, 58);
+  line(585, 50, 577, 58);
+  line(581, 54, 581, 70);
+  line(589, 54, 589, 70);
+}
+
+void nuoli_alas(int vari) {
+  setcolor(vari);
+  line(585, 110, 593, 102);
+  line(585, 110, 577, 102);
+  line(581, 106, 581, 90);
+  line(589, 106, 589, 90);
+}
+
+void oikea_esiin6(const int* rivi) {
+  setfillstyle(SOLID_FILL, 62);
+  bar(229, 14, 463, 52);
+  setcolor(0);
+  for (int i = 0; i < 6; ++i) {
+    circle(249 + 39 * i, 33, 15);
+    setfillstyle(style6[rivi[i] - 1], varit6[rivi[i] - 1]);
+    floodfill(249 + 39 * i, 33, 0);
+  }
+}
+
+}  // namespace qv

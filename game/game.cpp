@@ -1,0 +1,201 @@
+#include "game/game.h"
+
+#include <memory>
+
+#include "app/common.h"
+#include "app/frame.h"
+#include "board/board.h"
+#include "game/clock.h"
+#include "game/rules.h"
+#include "hiiri/hiiri.h"
+#include "menu/highs.h"
+#include "platform/graphics.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kNoColour = 20;  // y3 while no colour is held
+
+const char* const kCaption[3] = {"GO!", "CLEAR", "EXIT"};
+
+// The button (1 GO!, 2 CLEAR, 3 EXIT) whose rectangle holds (x, y), else 0.
+int button_at(int x, int y) {
+  int painike = 0;
+  for (int i = 0; i < 3 && painike == 0; ++i)
+    painike = tutki_aluexy(540, 240 + 60 * i, 630, 280 + 60 * i, x, y) * (i + 1);
+  return painike;
+}
+
+void caption(int painike, int color) {
+  setcolor(color);
+  outtextxy(585, 256 + 60 * (painike - 1), kCaption[painike - 1]);
+}
+
+int hole_x(int j) { return 270 + 45 * j; }
+int hole_y(int rivi) { return (10 - rivi) * 41 + 35; }
+
+// The end of a game: the hidden row uncovered, the message and the pause.
+void game_over(const int* master, const char* message) {
+  oikea_esiin(master);
+  setcolor(63);
+  settextjustify(LEFT_TEXT, TOP_TEXT);
+  outtextxy(450, 20, message);
+  outtextxy(450, 50, "PRESS ANY KEY");
+  hiiri_esiin();
+  wait();
+  hiiri_piiloon(TRUE);
+}
+
+// The image of the dragged peg; released at the drop, and on the way out
+// when the player quits in the middle of a drag.
+using Image = std::unique_ptr<void, decltype(&image_free)>;
+
+}  // namespace
+
+void game() {
+  int master[4];
+  int pallot[10][4];
+  int rivi, go, y3, painike, painike2;
+  int x, y, x1, y1, x2, y2;
+  Image pallo(nullptr, image_free);
+
+  lauta();
+  arvo_oikea(master, 4, 8);
+  rivi = 0;
+  painike = 0;
+  for (auto& row : pallot)
+    for (int& p : row) p = 0;
+  go = 0;
+  aika = aika2 = 0;
+  start_clock();
+
+  for (;;) {
+    hiiri_esiin();
+    do {
+      check_time();
+      y3 = kNoColour;
+      nappulat(vasen, oikea);
+      paikka(x, y);
+      if (vasen == TRUE) {
+        for (int i = 0; i < 8; ++i)
+          if (etaisyys(28.0f, static_cast<float>(117 + 41 * i), static_cast<float>(x),
+                       static_cast<float>(y)) < 18.2) {
+            y3 = i;
+            break;
+          }
+      }
+      if (vasen == TRUE && y3 != kNoColour) {
+        unsigned size = imagesize(10, 99 + 41 * y3, 46, 135 + 41 * y3);
+        pallo.reset(image_alloc(size));
+        if (pallo) {
+          hiiri_piiloon(TRUE);
+          getimage(10, 99 + 41 * y3, 46, 135 + 41 * y3, pallo.get());
+        } else {
+          // No memory for the image: the pick-up is ignored and the pointer
+          // stays as it was.
+          y3 = kNoColour;
+        }
+      }
+
+      painike = 0;
+      if (vasen == TRUE && y3 == kNoColour) painike = button_at(x, y);
+
+      if (painike != 0) {
+        hiiri_piiloon(TRUE);
+        caption(painike, 1);
+        hiiri_esiin();
+        do {
+          nappulat(vasen, oikea);
+          check_time();
+        } while (vasen == TRUE);
+        vasen_irti(x, y);
+        painike2 = button_at(x, y);
+        hiiri_piiloon(TRUE);
+        if (painike == 1)
+          caption(painike, (go == 1 && painike2 != painike) ? 5 : 1);
+        else
+          caption(painike, 5);
+        hiiri_esiin();
+        if (painike != painike2) painike = 0;
+      }
+
+      switch (painike) {
+        case 1:
+          if (go != 1) break;
+          if (tarkista_rivi(master, pallot[rivi], rivi, 4) == 1) {
+            nuolet(rivi, 0, 0);
+            game_over(master, "F**K YOU!");
+            check_high(HIGH[0], aika, rivi);
+            return;
+          }
+          nuolet(rivi, 0, 0);
+          ++rivi;
+          if (rivi == 10) {
+            game_over(master, "YOU FAILED!");
+            return;
+          }
+          nuolet(rivi, 63, 0);
+          go = 0;
+          painike = 0;
+          hiiri_esiin();
+          break;
+        case 2:
+          hiiri_piiloon(TRUE);
+          setfillstyle(SOLID_FILL, 0);
+          for (int i = 0; i < 4; ++i) {
+            floodfill(hole_x(i), hole_y(rivi), 62);
+            pallot[rivi][i] = 0;
+          }
+          if (go == 1) {
+            caption(1, 1);
+            go = 0;
+          }
+          hiiri_esiin();
+          break;
+        case 3:
+          hiiri_piiloon(TRUE);
+          return;
+        default:
+          break;
+      }
+    } while (y3 == kNoColour);
+
+    // Drag: the image's top-left corner follows the pointer.
+    paikka(x1, y1);
+    x2 = x1;
+    y2 = y1;
+    putimage(x1, y1, pallo.get(), XOR_PUT);
+    do {
+      x2 = x1;
+      y2 = y1;
+      paikka(x1, y1);
+      nappulat(vasen, oikea);
+      if (x1 != x2 || y1 != y2) {
+        putimage(x2, y2, pallo.get(), XOR_PUT);
+        putimage(x1, y1, pallo.get(), XOR_PUT);
+      }
+      check_time();
+    } while (vasen == TRUE);
+    putimage(x1, y1, pallo.get(), XOR_PUT);
+    pallo.reset();
+
+    // Drop: only the holes of the current row take a peg.
+    for (int j = 0; j < 4; ++j) {
+      if (etaisyys(static_cast<float>(x1 + 18), static_cast<float>(y1 + 18),
+                   static_cast<float>(hole_x(j)), static_cast<float>(hole_y(rivi))) < 20.0f) {
+        setfillstyle(SOLID_FILL, varit[y3]);
+        floodfill(hole_x(j), hole_y(rivi), 62);
+        pallot[rivi][j] = y3 + 1;
+        if (go == 0 && pallot[rivi][0] != 0 && pallot[rivi][1] != 0 && pallot[rivi][2] != 0 &&
+            pallot[rivi][3] != 0) {
+          caption(1, 5);
+          go = 1;
+        }
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace qv

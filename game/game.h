@@ -1,0 +1,8 @@
+// The four-hole game.
+#pragma once
+
+namespace qv {
+
+void game();
+
+}  // namespace qv
