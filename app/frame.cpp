@@ -22,6 +22,7 @@ void clear_buffer() {
 void init_all() {
   int gdriver, gmode, errorcode;
 
+  ch = 0;
   load_highs();
   gdriver = VGA;
   gmode = VGAHI;

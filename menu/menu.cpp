@@ -81,7 +81,7 @@ int main_menu() {
   alue[3][2] = 450;
   alue[3][3] = 203;
 
-  // Draws element `mika` (1..4) in the current colour.
+  // Draws the text of element m (1..4) in the current colour.
   auto piirra = [&](int m) {
     settextjustify(CENTER_TEXT, BOTTOM_TEXT);
     if (m >= 1 && m <= 3)

@@ -73,7 +73,9 @@ void draw_line(int x1, int y1, int x2, int y2, int color) {
   hi = std::min(hi, major);
   for (long long i = lo; i <= hi; ++i) {
     long long m = start + i * step;
-    long long n = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+    long long n = major == 0 ? 0
+                             : static_cast<long long>((static_cast<__int128>(2) * i * minor + major) /
+                                                      (static_cast<__int128>(2) * major));
     long long x = x_major ? m : x1 + n * sx;
     long long y = x_major ? y1 + n * sy : m;
     if (on_screen(x, y)) px()[y * kWidth + x] = static_cast<std::uint8_t>(color & 15);
@@ -178,9 +180,10 @@ void circle(int xc, int yc, int radius) {
   long long nx = std::clamp<long long>(xc, 0, kWidth - 1), ny = std::clamp<long long>(yc, 0, kHeight - 1);
   long long fx = std::max<long long>(std::llabs(xc - 0LL), std::llabs(xc - (kWidth - 1LL)));
   long long fy = std::max<long long>(std::llabs(yc - 0LL), std::llabs(yc - (kHeight - 1LL)));
-  long long ddx = nx - xc, ddy = ny - yc;
-  if (ddx * ddx + ddy * ddy > (r + 1) * (r + 1)) return;
-  if (fx * fx + fy * fy < (r - 1) * (r - 1)) return;
+  using wide = __int128;
+  wide ddx = nx - xc, ddy = ny - yc;
+  if (ddx * ddx + ddy * ddy > wide(r + 1) * (r + 1)) return;
+  if (wide(fx) * fx + wide(fy) * fy < wide(r - 1) * (r - 1)) return;
   auto put8 = [&](long long x, long long y) {
     long long pts[8][2] = {{xc + x, yc + y}, {xc - x, yc + y}, {xc + x, yc - y}, {xc - x, yc - y},
                            {xc + y, yc + x}, {xc - y, yc + x}, {xc + y, yc - x}, {xc - y, yc - x}};

@@ -136,13 +136,35 @@ TEST_F(GameTest, TenthWrongRowRevealsTheHiddenRowAndAsksNoName) {
   EXPECT_EQ(high_file(), default_records(20));
 }
 
+TEST_F(GameTest, WinOnTheTenthRowCountsTenRows) {
+  for (int row = 0; row < 9; ++row) {
+    test::play_row(h, row, {7, 7, 7, 7});
+    test::press(h, test::GO);
+  }
+  test::play_row(h, 9, kHidden);
+  test::press(h, test::GO);
+  at_idle([] {
+    EXPECT_EQ(test::key_pegs(9), test::key_pattern(4, 0));
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(px(test::hidden_peg(j)), test::peg_colour(kHidden[j]));
+    EXPECT_FALSE(arrows_at(9));
+  });
+  h.click(300, 200);
+  h.wait(200).text("TEN").key(13);
+  EXPECT_EQ(play(), 0);
+  EXPECT_EQ(checks_run, 1);
+  EXPECT_TRUE(h.finished());
+  EXPECT_STREQ(HIGH[0][0].nimi, "TEN\n");
+  EXPECT_EQ(HIGH[0][0].level, 10);
+}
+
 TEST_F(GameTest, ExitLeavesAtOnceWithTheRowCovered) {
   struct Case {
     const char* what;
     std::function<void(HeadlessBackend&, int&)> script;
+    int checks;
   };
   const Case cases[] = {
-      {"EXIT clicked", [](HeadlessBackend& s, int&) { test::press(s, test::EXIT); }},
+      {"EXIT clicked", [](HeadlessBackend& s, int&) { test::press(s, test::EXIT); }, 0},
       {"press begun on a hole and slid onto EXIT",
        [](HeadlessBackend& s, int& checks) {
          auto c = test::hole(0, 1);
@@ -152,7 +174,8 @@ TEST_F(GameTest, ExitLeavesAtOnceWithTheRowCovered) {
            EXPECT_EQ(test::caption_colours(test::EXIT), std::vector<int>{1});
          });
          s.up().wait(30);
-       }},
+       },
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,7 +186,7 @@ TEST_F(GameTest, ExitLeavesAtOnceWithTheRowCovered) {
     test::place(s, 3, 0, 2);
     c.script(s, checks);
     EXPECT_EQ(platform::run_headless(s, test::four_hole_program), 0);
-    EXPECT_EQ(checks, c.what[0] == 'E' ? 0 : 1);
+    EXPECT_EQ(checks, c.checks);
     EXPECT_TRUE(s.finished());
     EXPECT_TRUE(hidden_row_covered());
     EXPECT_TRUE(no_key_pegs());

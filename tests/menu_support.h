@@ -1,4 +1,4 @@
-// Helpers of the menu, name entry and high-score tests: screen regions,
+// Shared pieces of the menu, name entry and high-score tests: screen regions,
 // reference drawings and a clean start for whole runs.
 #pragma once
 
@@ -89,6 +89,11 @@ class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::memset(HIGH, 0, sizeof HIGH);
+    level = 0;
+    ch = 0;
+  }
+  // The next test starts clean too, whatever the run left in the globals.
+  void TearDown() override {
     level = 0;
     ch = 0;
   }

@@ -151,17 +151,15 @@ TEST(Scoring, RandomRowsAgreeWithAnIndependentCount) {
       for (int& v : guess) v = std::uniform_int_distribution<>(0, top)(gen);
       const std::vector<int> hidden0 = hidden, guess0 = guess;
 
-      int blacks = 0, common = 0;
-      for (int i = 0; i < monta; ++i) blacks += hidden[i] == guess[i];
-      for (int colour = 1; colour <= max; ++colour)
-        common += std::min(std::count(hidden.begin(), hidden.end(), colour),
-                           std::count(guess.begin(), guess.end(), colour));
+      // Blacks: equal positions; blacks + whites: the sum over colours of
+      // the smaller count.
+      auto [blacks, whites] = test::score(hidden, guess);
 
       key_holes(monta);
       int result = tarkista_rivi(hidden.data(), guess.data(), kRow, monta);
       SCOPED_TRACE(::testing::PrintToString(hidden) + " / " + ::testing::PrintToString(guess));
       ASSERT_EQ(result, blacks == monta ? 1 : 0);
-      ASSERT_EQ(drawn_key_pegs(monta), pattern(monta, blacks, common - blacks));
+      ASSERT_EQ(drawn_key_pegs(monta), pattern(monta, blacks, whites));
       ASSERT_EQ(hidden, hidden0);
       ASSERT_EQ(guess, guess0);
     }
