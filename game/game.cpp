@@ -35,9 +35,8 @@ void caption(int painike, int color) {
 int hole_x(int j) { return 270 + 45 * j; }
 int hole_y(int rivi) { return (10 - rivi) * 41 + 35; }
 
-// The end of a game: the hidden row uncovered, the message and the pause.
-void game_over(const int* master, const char* message) {
-  oikea_esiin(master);
+// The end of a game, the hidden row uncovered: the message and the pause.
+void game_over(const char* message) {
   setcolor(63);
   settextjustify(LEFT_TEXT, TOP_TEXT);
   outtextxy(450, 20, message);
@@ -124,15 +123,17 @@ void game() {
         case 1:
           if (go != 1) break;
           if (tarkista_rivi(master, pallot[rivi], rivi, 4) == 1) {
+            oikea_esiin(master);
             nuolet(rivi, 0, 0);
-            game_over(master, "F**K YOU!");
+            game_over("F**K YOU!");
             check_high(HIGH[0], aika, rivi);
             return;
           }
           nuolet(rivi, 0, 0);
           ++rivi;
           if (rivi == 10) {
-            game_over(master, "YOU FAILED!");
+            oikea_esiin(master);
+            game_over("YOU FAILED!");
             return;
           }
           nuolet(rivi, 63, 0);

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -97,7 +98,6 @@ class SdlBackend : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   std::vector<std::uint32_t> rgb_ = std::vector<std::uint32_t>(kWidth * kHeight, 0);
-  std::vector<std::uint8_t> row_;
   int refresh_ms_ = 16;
   // Last position given to the machine; -1 forces the next one through.
   int last_x_ = -1, last_y_ = -1;
@@ -182,6 +182,17 @@ int SdlBackend::ms_to_next_second() {
 void SdlBackend::present(const Frame& frame) {
   render_rgb(frame, rgb_.data());
   show();
+  // With QV_REPORT_FIRST_FRAME set, the CLOCK_MONOTONIC time of the first
+  // presented frame goes to stderr (the start-up benchmark reads it).
+  static bool reported = false;
+  if (!reported) {
+    reported = true;
+    if (std::getenv("QV_REPORT_FIRST_FRAME")) {
+      timespec ts{};
+      clock_gettime(CLOCK_MONOTONIC, &ts);
+      std::fprintf(stderr, "first frame %lld.%09ld\n", static_cast<long long>(ts.tv_sec), ts.tv_nsec);
+    }
+  }
 }
 
 Viewport SdlBackend::event_viewport() const {
@@ -322,54 +333,62 @@ void SdlBackend::show() {
   }
 
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+  // The picture holds a handful of colours, mostly in runs: remember the
+  // last conversion.
   const bool packed = f->palette == nullptr;
+  const int rl = f->Rloss, gl = f->Gloss, bl = f->Bloss;
+  const int rs = f->Rshift, gs = f->Gshift, bs = f->Bshift;
+  const Uint32 amask = f->Amask;
   Uint32 memo_in = ~0u, memo_out = 0;
   auto convert = [&](std::uint32_t rgb) -> Uint32 {
+    if (rgb == memo_in) return memo_out;
     Uint8 r = static_cast<Uint8>(rgb >> 16), g = static_cast<Uint8>(rgb >> 8),
           b = static_cast<Uint8>(rgb);
-    if (packed)
-      return (static_cast<Uint32>(r >> f->Rloss) << f->Rshift) |
-             (static_cast<Uint32>(g >> f->Gloss) << f->Gshift) |
-             (static_cast<Uint32>(b >> f->Bloss) << f->Bshift) | f->Amask;
-    if (rgb != memo_in) {
-      memo_in = rgb;
-      memo_out = SDL_MapRGB(f, r, g, b);
-    }
+    memo_in = rgb;
+    memo_out = packed ? (static_cast<Uint32>(r >> rl) << rs) | (static_cast<Uint32>(g >> gl) << gs) |
+                            (static_cast<Uint32>(b >> bl) << bs) | amask
+                      : SDL_MapRGB(f, r, g, b);
     return memo_out;
   };
 
+  // Each screen row is converted once into the first of its window rows,
+  // which are then copied; 32-bit surfaces (the usual case) take a loop of
+  // plain stores.
   const std::size_t row_bytes = static_cast<std::size_t>(shown_w) * sc * bpp;
-  row_.resize(row_bytes);
   auto* base = static_cast<std::uint8_t*>(s->pixels);
   for (int y = 0; y < shown_h; ++y) {
     const std::uint32_t* src = rgb_.data() + y * kWidth;
-    std::uint8_t* out = row_.data();
-    for (int x = 0; x < shown_w; ++x) {
-      Uint32 value = convert(src[x]);
-      for (int k = 0; k < sc; ++k, out += bpp) {
-        switch (bpp) {
-          case 4: { Uint32 w = value; std::memcpy(out, &w, 4); break; }
-          case 2: { Uint16 w = static_cast<Uint16>(value); std::memcpy(out, &w, 2); break; }
-          case 3:
-            if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
-              out[0] = static_cast<std::uint8_t>(value);
-              out[1] = static_cast<std::uint8_t>(value >> 8);
-              out[2] = static_cast<std::uint8_t>(value >> 16);
-            } else {
-              out[0] = static_cast<std::uint8_t>(value >> 16);
-              out[1] = static_cast<std::uint8_t>(value >> 8);
-              out[2] = static_cast<std::uint8_t>(value);
-            }
-            break;
-          default: *out = static_cast<std::uint8_t>(value); break;
+    std::uint8_t* first = base + static_cast<std::size_t>(v.y + y * sc) * s->pitch +
+                          static_cast<std::size_t>(v.x) * bpp;
+    std::uint8_t* out = first;
+    if (bpp == 4) {
+      for (int x = 0; x < shown_w; ++x) {
+        Uint32 value = convert(src[x]);
+        for (int k = 0; k < sc; ++k, out += 4) std::memcpy(out, &value, 4);
+      }
+    } else {
+      for (int x = 0; x < shown_w; ++x) {
+        Uint32 value = convert(src[x]);
+        for (int k = 0; k < sc; ++k, out += bpp) {
+          switch (bpp) {
+            case 2: { Uint16 w = static_cast<Uint16>(value); std::memcpy(out, &w, 2); break; }
+            case 3:
+              if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+                out[0] = static_cast<std::uint8_t>(value);
+                out[1] = static_cast<std::uint8_t>(value >> 8);
+                out[2] = static_cast<std::uint8_t>(value >> 16);
+              } else {
+                out[0] = static_cast<std::uint8_t>(value >> 16);
+                out[1] = static_cast<std::uint8_t>(value >> 8);
+                out[2] = static_cast<std::uint8_t>(value);
+              }
+              break;
+            default: *out = static_cast<std::uint8_t>(value); break;
+          }
         }
       }
     }
-    for (int k = 0; k < sc; ++k) {
-      std::uint8_t* dst = base + static_cast<std::size_t>(v.y + y * sc + k) * s->pitch +
-                          static_cast<std::size_t>(v.x) * bpp;
-      std::memcpy(dst, row_.data(), row_bytes);
-    }
+    for (int k = 1; k < sc; ++k) std::memcpy(first + static_cast<std::size_t>(k) * s->pitch, first, row_bytes);
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   SDL_UpdateWindowSurface(window_);

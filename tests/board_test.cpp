@@ -1,6 +1,7 @@
 // The four-hole board, key pegs, row arrows, the reveal and the dragged image.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <set>
 #include <utility>
@@ -73,7 +74,7 @@ TEST(Board, Geometry) {
   for (int code = 1; code <= 8; ++code) {
     auto c = test::colour_peg(code);
     probes.push_back({c.x, c.y, test::peg_colour(code)});
-    probes.push_back({c.x + 17, c.y, code == 2 ? 1 : test::peg_colour(code)});
+    probes.push_back({c.x + 17, c.y, test::peg_colour(code)});
     probes.push_back({c.x + 18, c.y, 1});
     probes.push_back({c.x, c.y - 18, 1});
     probes.push_back({c.x + 19, c.y, kBlack});

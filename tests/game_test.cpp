@@ -1,7 +1,6 @@
 // Whole four-hole games played with the mouse through the headless backend.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,9 +16,7 @@ namespace {
 
 using platform::HeadlessBackend;
 using platform::machine;
-using test::Button;
 using test::kBlack;
-using test::kBoard;
 using test::kWhite;
 using test::px;
 
@@ -54,6 +51,24 @@ bool arrows_at(int row) {
   return px(test::left_arrow_tip(row)) == kWhite && px(test::right_arrow_tip(row)) == kWhite;
 }
 
+// The end-of-game texts to the right of the hidden row, and what a message
+// looks like there (drawn on a screen of its own, outside a run).
+std::vector<int> message_area() {
+  std::vector<int> v;
+  for (int y = 10; y <= 90; ++y)
+    for (int x = 445; x < platform::kWidth; ++x) v.push_back(px({x, y}));
+  return v;
+}
+std::vector<int> message(const char* text) {
+  test::Screen screen;
+  settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
+  settextjustify(LEFT_TEXT, TOP_TEXT);
+  setcolor(63);
+  outtextxy(450, 20, text);
+  outtextxy(450, 50, "PRESS ANY KEY");
+  return message_area();
+}
+
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override { test::games_to_play = 1; }
@@ -73,16 +88,17 @@ class GameTest : public ::testing::Test {
 };
 
 TEST_F(GameTest, WinOnTheFirstRowRevealsPausesAndRanksTheWinner) {
+  const auto won = message("F**K YOU!");
   h.wait(200);
   test::play_row(h, 0, kHidden);
   h.wait(1200);
   test::press(h, test::GO);  // released at 2.46 s
-  at_idle([] {
+  at_idle([&] {
     EXPECT_EQ(test::key_pegs(0), test::key_pattern(4, 0));
     for (int j = 0; j < 4; ++j) EXPECT_EQ(px(test::hidden_peg(j)), test::peg_colour(kHidden[j]));
     EXPECT_EQ(px(test::left_arrow_tip(0)), kBlack);
     EXPECT_EQ(px(test::right_arrow_tip(0)), kBlack);
-    EXPECT_EQ(test::colours_in(445, 15, 639, 85, kBlack), std::vector<int>{kWhite});  // the message
+    EXPECT_EQ(message_area(), won);
     EXPECT_TRUE(cursor_shown());
   });
   h.wait(400).key(' ');
@@ -102,6 +118,7 @@ TEST_F(GameTest, TenthWrongRowRevealsTheHiddenRowAndAsksNoName) {
       {1, 2, 3, 4}, {5, 5, 5, 5}, {6, 5, 8, 5}, {5, 6, 5, 7}, {8, 8, 6, 6},
       {5, 6, 8, 5}, {7, 7, 7, 7}, {6, 6, 6, 6}, {5, 8, 5, 6}, {5, 6, 5, 5},
   };
+  const auto lost = message("YOU FAILED!");
   for (int row = 0; row < 10; ++row) {
     test::play_row(h, row, guesses[row]);
     test::press(h, test::GO);
@@ -121,7 +138,7 @@ TEST_F(GameTest, TenthWrongRowRevealsTheHiddenRowAndAsksNoName) {
       EXPECT_FALSE(arrows_at(row)) << row;
     }
     for (int j = 0; j < 4; ++j) EXPECT_EQ(px(test::hidden_peg(j)), test::peg_colour(kHidden[j]));
-    EXPECT_EQ(test::colours_in(445, 15, 639, 85, kBlack), std::vector<int>{kWhite});
+    EXPECT_EQ(message_area(), lost);
     EXPECT_TRUE(cursor_shown());
   });
   h.click(300, 200);  // a click ends the pause
@@ -137,13 +154,15 @@ TEST_F(GameTest, TenthWrongRowRevealsTheHiddenRowAndAsksNoName) {
 }
 
 TEST_F(GameTest, WinOnTheTenthRowCountsTenRows) {
+  const auto won = message("F**K YOU!");
   for (int row = 0; row < 9; ++row) {
     test::play_row(h, row, {7, 7, 7, 7});
     test::press(h, test::GO);
   }
   test::play_row(h, 9, kHidden);
   test::press(h, test::GO);
-  at_idle([] {
+  at_idle([&] {
+    EXPECT_EQ(message_area(), won);
     EXPECT_EQ(test::key_pegs(9), test::key_pattern(4, 0));
     for (int j = 0; j < 4; ++j) EXPECT_EQ(px(test::hidden_peg(j)), test::peg_colour(kHidden[j]));
     EXPECT_FALSE(arrows_at(9));

@@ -1,13 +1,10 @@
 // The generator, the hidden row, the scoring of a guess and the hit tests.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
 
-#include "app/common.h"
-#include "board/board.h"
 #include "game/rules.h"
 #include "game/scroll.h"
 #include "platform/graphics.h"

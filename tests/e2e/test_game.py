@@ -144,7 +144,7 @@ class FourHoleGame(harness.TestCase):
                 g.move(470, 200)
                 time.sleep(0.1)
                 end(g)
-                self.assertEqual(g.wait_exit(), 0)
+                self.assertEqual(g.wait_exit(), 0, g.stdout() + g.stderr())
                 g.up()
                 self.assertEqual(g.file(harness.HIGHS), default_record() * 20)
 
