@@ -6,12 +6,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <vector>
 
 #include "platform/keys.h"
 #include "platform/viewport.h"
@@ -97,7 +97,13 @@ class SdlBackend : public Backend {
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
-  std::vector<std::uint32_t> rgb_ = std::vector<std::uint32_t>(kWidth * kHeight, 0);
+  // The last presented frame, shown again when the window needs it.
+  Pixels shown_{};
+  std::array<std::uint8_t, 64 * 3> shown_dac_{};
+  bool shown_pointer_ = false;
+  int shown_x_ = 0, shown_y_ = 0;
+  bool have_frame_ = false;
+  bool first_reported_ = false;
   int refresh_ms_ = 16;
   // Last position given to the machine; -1 forces the next one through.
   int last_x_ = -1, last_y_ = -1;
@@ -141,9 +147,9 @@ bool SdlBackend::start(std::string& error) {
 
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
-  std::fill(rgb_.begin(), rgb_.end(), 0u);
+  // Nothing is shown before the first frame, which follows at once.
+  have_frame_ = false;
   last_x_ = last_y_ = -1;
-  show();
   return true;
 }
 
@@ -180,13 +186,17 @@ int SdlBackend::ms_to_next_second() {
 }
 
 void SdlBackend::present(const Frame& frame) {
-  render_rgb(frame, rgb_.data());
+  shown_ = *frame.pixels;
+  std::memcpy(shown_dac_.data(), frame.dac, shown_dac_.size());
+  shown_pointer_ = frame.pointer_visible;
+  shown_x_ = frame.pointer_x;
+  shown_y_ = frame.pointer_y;
+  have_frame_ = true;
   show();
   // With QV_REPORT_FIRST_FRAME set, the CLOCK_MONOTONIC time of the first
   // presented frame goes to stderr (the start-up benchmark reads it).
-  static bool reported = false;
-  if (!reported) {
-    reported = true;
+  if (!first_reported_) {
+    first_reported_ = true;
     if (std::getenv("QV_REPORT_FIRST_FRAME")) {
       timespec ts{};
       clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -304,10 +314,11 @@ void SdlBackend::handle(const SDL_Event& e) {
   }
 }
 
-// Scales the last rendered frame into the window surface, nearest neighbour,
-// with black bars, in the surface's own pixel format.
+// Scales the last presented frame into the window surface, nearest
+// neighbour, with black bars, in the surface's own pixel format, the pointer
+// drawn over it.
 void SdlBackend::show() {
-  if (!window_) return;
+  if (!window_ || !have_frame_) return;
   if (!surface_) surface_ = SDL_GetWindowSurface(window_);
   if (!surface_) return;
   SDL_Surface* s = surface_;
@@ -333,22 +344,31 @@ void SdlBackend::show() {
   }
 
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-  // The picture holds a handful of colours, mostly in runs: remember the
-  // last conversion.
-  const bool packed = f->palette == nullptr;
-  const int rl = f->Rloss, gl = f->Gloss, bl = f->Bloss;
-  const int rs = f->Rshift, gs = f->Gshift, bs = f->Bshift;
-  const Uint32 amask = f->Amask;
-  Uint32 memo_in = ~0u, memo_out = 0;
-  auto convert = [&](std::uint32_t rgb) -> Uint32 {
-    if (rgb == memo_in) return memo_out;
-    Uint8 r = static_cast<Uint8>(rgb >> 16), g = static_cast<Uint8>(rgb >> 8),
-          b = static_cast<Uint8>(rgb);
-    memo_in = rgb;
-    memo_out = packed ? (static_cast<Uint32>(r >> rl) << rs) | (static_cast<Uint32>(g >> gl) << gs) |
-                            (static_cast<Uint32>(b >> bl) << bs) | amask
-                      : SDL_MapRGB(f, r, g, b);
-    return memo_out;
+  // Surface values of the sixteen colours and of the pointer's two.
+  auto map = [f](std::uint32_t rgb) {
+    return SDL_MapRGB(f, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                      static_cast<Uint8>(rgb));
+  };
+  Uint32 lut[16];
+  for (int i = 0; i < 16; ++i) lut[i] = map(shown_rgb(shown_dac_.data(), i));
+  const Uint32 arrow_black = map(0x000000), arrow_white = map(0xFFFFFF);
+  auto put = [bpp](std::uint8_t* out, Uint32 value) {
+    switch (bpp) {
+      case 4: std::memcpy(out, &value, 4); break;
+      case 2: { Uint16 w = static_cast<Uint16>(value); std::memcpy(out, &w, 2); break; }
+      case 3:
+        if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+          out[0] = static_cast<std::uint8_t>(value);
+          out[1] = static_cast<std::uint8_t>(value >> 8);
+          out[2] = static_cast<std::uint8_t>(value >> 16);
+        } else {
+          out[0] = static_cast<std::uint8_t>(value >> 16);
+          out[1] = static_cast<std::uint8_t>(value >> 8);
+          out[2] = static_cast<std::uint8_t>(value);
+        }
+        break;
+      default: *out = static_cast<std::uint8_t>(value); break;
+    }
   };
 
   // Each screen row is converted once into the first of its window rows,
@@ -357,38 +377,35 @@ void SdlBackend::show() {
   const std::size_t row_bytes = static_cast<std::size_t>(shown_w) * sc * bpp;
   auto* base = static_cast<std::uint8_t*>(s->pixels);
   for (int y = 0; y < shown_h; ++y) {
-    const std::uint32_t* src = rgb_.data() + y * kWidth;
+    const std::uint8_t* src = shown_.data() + y * kWidth;
     std::uint8_t* first = base + static_cast<std::size_t>(v.y + y * sc) * s->pitch +
                           static_cast<std::size_t>(v.x) * bpp;
     std::uint8_t* out = first;
-    if (bpp == 4) {
-      for (int x = 0; x < shown_w; ++x) {
-        Uint32 value = convert(src[x]);
-        for (int k = 0; k < sc; ++k, out += 4) std::memcpy(out, &value, 4);
+    if (bpp == 4 && sc == 1) {
+      for (int x = 0; x < shown_w; ++x, out += 4) std::memcpy(out, &lut[src[x] & 15], 4);
+    } else if (bpp == 4 && sc == 2) {
+      for (int x = 0; x < shown_w; ++x, out += 8) {
+        const Uint32 pair[2] = {lut[src[x] & 15], lut[src[x] & 15]};
+        std::memcpy(out, pair, 8);
       }
     } else {
       for (int x = 0; x < shown_w; ++x) {
-        Uint32 value = convert(src[x]);
-        for (int k = 0; k < sc; ++k, out += bpp) {
-          switch (bpp) {
-            case 2: { Uint16 w = static_cast<Uint16>(value); std::memcpy(out, &w, 2); break; }
-            case 3:
-              if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
-                out[0] = static_cast<std::uint8_t>(value);
-                out[1] = static_cast<std::uint8_t>(value >> 8);
-                out[2] = static_cast<std::uint8_t>(value >> 16);
-              } else {
-                out[0] = static_cast<std::uint8_t>(value >> 16);
-                out[1] = static_cast<std::uint8_t>(value >> 8);
-                out[2] = static_cast<std::uint8_t>(value);
-              }
-              break;
-            default: *out = static_cast<std::uint8_t>(value); break;
-          }
-        }
+        const Uint32 value = lut[src[x] & 15];
+        for (int k = 0; k < sc; ++k, out += bpp) put(out, value);
       }
     }
-    for (int k = 1; k < sc; ++k) std::memcpy(first + static_cast<std::size_t>(k) * s->pitch, first, row_bytes);
+    const int r = y - shown_y_;
+    if (shown_pointer_ && r >= 0 && r < kArrowH) {
+      for (int c = 0; c < kArrowW; ++c) {
+        const int x = shown_x_ + c;
+        const char cell = kArrow[r][c];
+        if (x < 0 || x >= shown_w || cell == ' ') continue;
+        for (int k = 0; k < sc; ++k)
+          put(first + (static_cast<std::size_t>(x) * sc + k) * bpp, cell == '#' ? arrow_black : arrow_white);
+      }
+    }
+    for (int k = 1; k < sc; ++k)
+      std::memcpy(first + static_cast<std::size_t>(k) * s->pitch, first, row_bytes);
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   SDL_UpdateWindowSurface(window_);

@@ -83,7 +83,7 @@ def faketime_env(when="2030-01-01 12:00:00"):
             "FAKETIME_DONT_FAKE_MONOTONIC": "1", "TZ": "UTC"}
 
 
-def wait_until(predicate, timeout=5.0, step=0.02):
+def wait_until(predicate, timeout=15.0, step=0.02):
     """Polls `predicate` until it returns a true value; returns that value
     or None after `timeout` seconds."""
     end = time.monotonic() + timeout

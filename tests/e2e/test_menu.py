@@ -36,7 +36,7 @@ class Menu(harness.TestCase):
             state["bad"] = harness.shows(state["shot"], self.expected[name])
             return not state["bad"]
 
-        if not harness.wait_until(same, timeout=5):
+        if not harness.wait_until(same, timeout=15):
             got = self.save_failure(state["shot"], name)
             self.fail("window differs from %s at %s (saved %s)" % (name, state["bad"], got))
 

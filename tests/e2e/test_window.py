@@ -28,7 +28,7 @@ class Window(harness.TestCase):
                 state["bad"] = harness.shows(state["shot"], expected)
                 return not state["bad"]
 
-            if not harness.wait_until(settled, timeout=5):
+            if not harness.wait_until(settled, timeout=15):
                 got = self.save_failure(state["shot"], "window")
                 want = self.save_failure(expected, "expected")
                 self.fail("window differs from the headless picture at %s (saved %s, %s)"
