@@ -1,7 +1,5 @@
 #include "game/game.h"
 
-#include <memory>
-
 #include "app/common.h"
 #include "app/frame.h"
 #include "board/board.h"
@@ -46,10 +44,6 @@ void game_over(const char* message) {
   hiiri_piiloon(TRUE);
 }
 
-// The image of the dragged peg; released at the drop, and on the way out
-// when the player quits in the middle of a drag.
-using Image = std::unique_ptr<void, decltype(&image_free)>;
-
 }  // namespace
 
 void game() {
@@ -57,7 +51,7 @@ void game() {
   int pallot[10][4];
   int rivi, go, y3, painike, painike2;
   int x, y, x1, y1, x2, y2;
-  Image pallo(nullptr, image_free);
+  ImageBlock pallo;  // released at the drop, or on the way out of a quit
 
   lauta();
   arvo_oikea(master, 4, 8);

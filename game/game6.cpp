@@ -17,29 +17,6 @@ namespace {
 
 constexpr int kEiVaria = 23;  // no colour picked up
 
-// The picture of a dragged peg, released however the drag ends (the input
-// services throw when the window is closed).
-class Kuva {
- public:
-  Kuva() = default;
-  ~Kuva() { vapauta(); }
-  Kuva(const Kuva&) = delete;
-  Kuva& operator=(const Kuva&) = delete;
-  void* varaa(unsigned size) {
-    vapauta();
-    block_ = image_alloc(size);
-    return block_;
-  }
-  void vapauta() {
-    image_free(block_);
-    block_ = nullptr;
-  }
-  void* get() const { return block_; }
-
- private:
-  void* block_ = nullptr;
-};
-
 // Button under (x, y): 1 GO!, 2 CLEAR, 3 EXIT, 4 up arrow, 5 down arrow, 0 none.
 int painike_kohdassa(int x, int y) {
   for (int i = 0; i < 3; ++i)
@@ -95,7 +72,7 @@ void game6() {
   int pallot[20][6];
   int rivi, alin_rivi, go, painike, painike2, y3;
   int x, y, x1, y1;
-  Kuva pallo;
+  ImageBlock pallo;  // released at the drop, or on the way out of a quit
 
   lauta6();
   arvo_oikea(master, 6, 12);
@@ -126,7 +103,8 @@ void game6() {
       if (vasen == TRUE && y3 != kEiVaria) {
         int c = y3 / 6, r = y3 % 6;
         int left = 40 * c + 13, top = 41 * r + 143, right = 40 * c + 43, bottom = 41 * r + 173;
-        if (pallo.varaa(imagesize(left, top, right, bottom))) {
+        pallo.reset(image_alloc(imagesize(left, top, right, bottom)));
+        if (pallo) {
           hiiri_piiloon(TRUE);
           getimage(left, top, right, bottom, pallo.get());
         } else {
@@ -240,7 +218,7 @@ void game6() {
     } while (y3 == kEiVaria);
 
     raahaa(pallo.get(), x1, y1);
-    pallo.vapauta();
+    pallo.reset();
 
     if (rivi < 10) {
       int h = -1;

@@ -2,6 +2,8 @@
 // game makes, in the form the game expects of them.
 #pragma once
 
+#include <memory>
+
 namespace qv {
 
 // initgraph: driver and mode numbers.
@@ -66,6 +68,11 @@ void putimage(int left, int top, const void* bitmap, int op);
 // Heap block for an image; nullptr when none can be had (or size is 0).
 void* image_alloc(unsigned size);
 void image_free(void* block);
+// Holds an image block and frees it however the holder's scope is left.
+struct ImageFree {
+  void operator()(void* block) const { image_free(block); }
+};
+using ImageBlock = std::unique_ptr<void, ImageFree>;
 
 // BIOS video service 10h/1012h: load `count` DAC registers from `first` on,
 // three bytes (red, green, blue, 0..63) each.
