@@ -2,33 +2,20 @@
 #include <benchmark/benchmark.h>
 
 #include "app/frame.h"
+#include "bench/bench_support.h"
 #include "board/board.h"
+#include "board/board6.h"
+#include "game/clock.h"
+#include "game/scroll.h"
 #include "platform/graphics.h"
-#include "platform/headless.h"
 #include "platform/machine.h"
 
 namespace {
 
 using namespace qv;
 
-struct Screen {
-  platform::HeadlessBackend backend;
-  Screen() {
-    platform::machine().reset_for_run();
-    platform::machine().set_backend(&backend);
-    int d = VGA, m = VGAHI;
-    initgraph(&d, &m, "");
-    fill_palette();
-    VGASetAllPalette(pal);
-  }
-  ~Screen() {
-    closegraph();
-    platform::machine().set_backend(nullptr);
-  }
-};
-
 void BM_FloodFillFullScreen(benchmark::State& state) {
-  Screen s;
+  bench::Screen s;
   int colour = 1;
   for (auto _ : state) {
     setfillstyle(SOLID_FILL, colour);
@@ -38,8 +25,9 @@ void BM_FloodFillFullScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_FloodFillFullScreen)->Unit(benchmark::kMillisecond);
 
+// Two full-screen fills per iteration: the pattern, then solid again.
 void BM_FloodFillFullScreenPattern(benchmark::State& state) {
-  Screen s;
+  bench::Screen s;
   for (auto _ : state) {
     setfillstyle(INTERLEAVE_FILL, 3);
     floodfill(320, 240, 15);
@@ -50,13 +38,44 @@ void BM_FloodFillFullScreenPattern(benchmark::State& state) {
 BENCHMARK(BM_FloodFillFullScreenPattern)->Unit(benchmark::kMillisecond);
 
 void BM_Lauta(benchmark::State& state) {
-  Screen s;
+  bench::Screen s;
   for (auto _ : state) lauta();
 }
 BENCHMARK(BM_Lauta)->Unit(benchmark::kMillisecond);
 
+void BM_Lauta6(benchmark::State& state) {
+  bench::Screen s;
+  settextjustify(CENTER_TEXT, BOTTOM_TEXT);
+  for (auto _ : state) lauta6();
+}
+BENCHMARK(BM_Lauta6)->Unit(benchmark::kMillisecond);
+
+// One scroll up of the six-hole board over twenty played rows: the whole
+// window of ten rows redrawn from the game's data, pegs of every colour and
+// full key-peg rows among them.
+void BM_ScrollYlos(benchmark::State& state) {
+  bench::Screen s;
+  settextjustify(CENTER_TEXT, BOTTOM_TEXT);
+  lauta6();
+  int balls[20][6];
+  unsigned char snadit[20][2];
+  for (int r = 0; r < 20; ++r) {
+    for (int h = 0; h < 6; ++h) balls[r][h] = (r * 6 + h) % 12 + 1;
+    snadit[r][0] = static_cast<unsigned char>(r % 4);
+    snadit[r][1] = static_cast<unsigned char>(6 - r % 4 - (r % 3));
+  }
+  aika = aika2 = 0;
+  start_clock();
+  for (auto _ : state) {
+    int alin = 0, rivi = 9;
+    scroll_ylos(rivi, 19, alin, balls, snadit, 0);
+    benchmark::DoNotOptimize(alin);
+  }
+}
+BENCHMARK(BM_ScrollYlos)->Unit(benchmark::kMillisecond);
+
 void BM_RenderFrame(benchmark::State& state) {
-  Screen s;
+  bench::Screen s;
   lauta();
   static std::uint32_t out[platform::kWidth * platform::kHeight];
   auto& m = platform::machine();
