@@ -52,6 +52,18 @@ TEST(Frame, FailedGraphicsStartPrintsThreeLinesAndExitsOne) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("vornhigh.kvx")));
 }
 
+TEST(Frame, TablesAreLoadedBeforeTheGraphicsModeIsEntered) {
+  test::ScratchDir dir;
+  std::filesystem::create_directory(dir.file("vornhigh.kvx"));  // exists, cannot be read
+  platform::HeadlessBackend h;
+  h.wait(100).key(27);
+  testing::internal::CaptureStdout();
+  int code = platform::run_headless(h, program_main);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "File could not be opened");
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(h.presented(), 0);  // the message came before any picture
+}
+
 TEST(Frame, RegistrationAcceptsOnlyTheLinkedDriverAndFont) {
   EXPECT_GE(registerbgidriver(EGAVGA_driver), 0);
   EXPECT_GE(registerbgifont(triplex_font), 0);
