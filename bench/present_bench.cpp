@@ -2,8 +2,9 @@
 // the whole program is played by a script, and every presented frame is
 // recorded with its machine time and a hash of its picture.
 //  * Dragging a peg with a move every 20 ms (slower than the refresh) or
-//    every 4 ms (faster): frames per move and per second, and the longest
-//    time from a move's arrival until a frame shows it (or a later move).
+//    every 4 ms (faster): frames per move and per second, the shortest time
+//    between two frames, and the longest time from a move's arrival until
+//    a frame shows it (or a later move).
 //  * Nothing moving: frames per second in the menu and in a game, where the
 //    clock's seconds change.
 // The CPU time the program takes per move until its frame is handed over
@@ -159,8 +160,13 @@ void BM_DragFrames(benchmark::State& state) {
 
   std::int64_t first = timed.move_at.front(), last = timed.move_at.back();
   int frames = frames_between(timed.frames, first, last);
+  std::int64_t min_gap = 1'000'000;
+  for (std::size_t i = 1; i < timed.frames.size(); ++i)
+    if (timed.frames[i].at >= first && timed.frames[i].at < last)
+      min_gap = std::min(min_gap, timed.frames[i].at - timed.frames[i - 1].at);
   state.counters["frames_per_move"] = static_cast<double>(frames) / moves;
   state.counters["frames_per_s"] = frames * 1000.0 / static_cast<double>(last - first);
+  state.counters["min_frame_gap_ms"] = static_cast<double>(min_gap);
   state.counters["worst_latency_ms"] = static_cast<double>(worst);
   state.counters["us_per_move"] = timed.seconds_for_moves * 1e6 / moves;
 }

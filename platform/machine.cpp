@@ -12,6 +12,10 @@ namespace {
 constexpr int kBinding[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 // Polls in a row that find nothing new before the machine blocks.
 constexpr int kIdlePolls = 48;
+// Polls after which a button change that no status read has seen stops
+// holding back the input behind it; loops that read the mouse do so far
+// more often.
+constexpr int kUnseenButtonPolls = 4 * kIdlePolls;
 
 std::atomic<bool> g_quit{false};
 
@@ -99,6 +103,7 @@ void Machine::reset_for_run() {
   fail_image_alloc = false;
   pending_.clear();
   unseen_button_ = false;
+  gated_polls_ = 0;
   dirty_ = pointer_dirty_ = true;
   idle_polls_ = 0;
   last_present_ms_ = -1000000;
@@ -146,6 +151,7 @@ bool Machine::apply_input() {
         info.x = mouse.x;
         info.y = mouse.y;
         unseen_button_ = true;
+        gated_polls_ = 0;
         break;
       }
       case InputEvent::Key:
@@ -178,6 +184,10 @@ void Machine::poll() {
   if (g_quit.load()) throw QuitRequest{};
   if (!backend_) return;
   backend_->pump();
+  // A loop that reads only the keyboard (name entry) never sees a button
+  // change: after a run of polls without a status read, let the input
+  // behind it through, keys and the window's close among it.
+  if (unseen_button_ && ++gated_polls_ >= kUnseenButtonPolls) unseen_button_ = false;
   bool progressed = !pending_.empty() && !unseen_button_;
   progressed = apply_input() || progressed;
   if (progressed) idle_polls_ = 0;

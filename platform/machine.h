@@ -145,6 +145,7 @@ class Machine {
   Backend* backend_ = nullptr;
   std::deque<InputEvent> pending_;
   bool unseen_button_ = false;
+  int gated_polls_ = 0;  // polls since a button change no status read has seen
   bool dirty_ = true;
   bool pointer_dirty_ = true;
   int idle_polls_ = 0;

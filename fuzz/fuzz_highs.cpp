@@ -1,0 +1,95 @@
+// The high-score file loader on arbitrary bytes. Whatever the file holds,
+// every name read is a terminated string of at most 21 characters with no
+// newline before its last character; the tables written back then read back
+// in step (every name its first 20 characters and one newline), and saving
+// those again gives the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "menu/highs.h"
+#include "platform/machine.h"
+
+namespace {
+
+using qv::HIGH;
+using qv::HIGHTYPE;
+
+constexpr const char* kFile = "vornhigh.kvx";
+
+[[noreturn]] void fail(const char* what, int t, int k) {
+  std::fprintf(stderr, "table %d entry %d: %s\n", t, k, what);
+  std::abort();
+}
+
+// A name as loaded: terminated within its 22 bytes, a newline only last.
+void check_loaded(const HIGHTYPE& e, int t, int k) {
+  const void* nul = std::memchr(e.nimi, '\0', sizeof e.nimi);
+  if (!nul) fail("name not terminated", t, k);
+  std::size_t n = static_cast<const char*>(nul) - e.nimi;
+  if (n > 21) fail("name longer than 21 characters", t, k);
+  const void* nl = std::memchr(e.nimi, '\n', n);
+  if (nl && static_cast<const char*>(nl) - e.nimi != static_cast<std::ptrdiff_t>(n) - 1)
+    fail("newline inside a name", t, k);
+}
+
+std::string file_bytes() {
+  std::string s;
+  std::FILE* f = std::fopen(kFile, "rb");
+  if (!f) fail("saved file missing", -1, -1);
+  char buf[512];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+void save() {
+  try {
+    qv::save_highs();
+  } catch (const qv::platform::ProgramExit&) {
+    fail("save failed", -1, -1);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  qv::fuzz::InScratchDir here;
+  qv::fuzz::write_whole_file(kFile, data, size);
+  std::memset(HIGH, 0x5A, sizeof HIGH);
+  try {
+    qv::load_highs();
+  } catch (const qv::platform::ProgramExit&) {
+    fail("a readable file was refused", -1, -1);
+  }
+  for (int t = 0; t < 2; ++t)
+    for (int k = 0; k < 10; ++k) check_loaded(HIGH[t][k], t, k);
+
+  HIGHTYPE loaded[2][10];
+  std::memcpy(loaded, HIGH, sizeof HIGH);
+  save();
+  const std::string first = file_bytes();
+  std::memset(HIGH, 0x5A, sizeof HIGH);
+  qv::load_highs();
+  std::size_t expected_size = 0;
+  for (int t = 0; t < 2; ++t)
+    for (int k = 0; k < 10; ++k) {
+      const HIGHTYPE& was = loaded[t][k];
+      const HIGHTYPE& now = HIGH[t][k];
+      check_loaded(now, t, k);
+      std::string name(was.nimi, strnlen(was.nimi, sizeof was.nimi));
+      name = name.substr(0, name.find('\n')).substr(0, 20) + "\n";
+      if (name != now.nimi) fail("name not read back in step", t, k);
+      if (now.level != was.level || now.aika != was.aika) fail("numbers not read back", t, k);
+      expected_size += name.size() + 4;
+    }
+  if (first.size() != expected_size) fail("file size", -1, -1);
+  save();
+  if (file_bytes() != first) fail("saving again changed the file", -1, -1);
+  return 0;
+}
