@@ -25,14 +25,7 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace qv;
-  static platform::HeadlessBackend backend;
-  static bool ready = false;
-  if (!ready) {
-    platform::machine().set_backend(&backend);
-    int d = VGA, m = VGAHI;
-    initgraph(&d, &m, fuzz::scratch_dir().c_str());
-    ready = true;
-  }
+  fuzz::ensure_screen(fuzz::scratch_dir().c_str());
 
   platform::StrokeFont font;
   const bool parsed = platform::parse_chr(data, size, font);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
@@ -38,14 +39,7 @@ struct Reader {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace qv;
-  static platform::HeadlessBackend backend;
-  static bool ready = false;
-  if (!ready) {
-    platform::machine().set_backend(&backend);
-    int d = VGA, m = VGAHI;
-    initgraph(&d, &m, "");
-    ready = true;
-  }
+  fuzz::ensure_screen("");
   Reader r{data, size};
   std::vector<std::uint8_t> image;
   for (int steps = 0; steps < 64; ++steps) {

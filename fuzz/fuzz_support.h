@@ -12,6 +12,10 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/machine.h"
+
 namespace qv::fuzz {
 
 // Removed again when the fuzzer ends normally; a crash leaves it for a look.
@@ -55,6 +59,19 @@ inline void write_whole_file(const std::string& path, const std::uint8_t* data, 
     std::perror(path.c_str());
     std::abort();
   }
+}
+
+// Enters the graphics mode once per process, on a headless backend, with
+// fonts looked for in `font_path`.
+inline void ensure_screen(const char* font_path = "") {
+  static platform::HeadlessBackend* backend = [font_path] {
+    auto* b = new platform::HeadlessBackend;
+    platform::machine().set_backend(b);
+    int d = VGA, m = VGAHI;
+    initgraph(&d, &m, font_path);
+    return b;
+  }();
+  (void)backend;
 }
 
 }  // namespace qv::fuzz
