@@ -26,8 +26,8 @@ void init_all() {
   load_highs();
   gdriver = VGA;
   gmode = VGAHI;
-  if (registerbgidriver(EGAVGA_driver) < 0) exit_program(1);
-  if (registerbgifont(triplex_font) < 0) exit_program(1);
+  if (registerbgidriver(linked_vga_driver) < 0) exit_program(1);
+  if (registerbgifont(linked_triplex_font) < 0) exit_program(1);
   initgraph(&gdriver, &gmode, "");
   errorcode = graphresult();
   if (errorcode != grOk) {

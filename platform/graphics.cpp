@@ -17,8 +17,8 @@ using platform::kHeight;
 using platform::kWidth;
 using platform::machine;
 
-const unsigned char EGAVGA_driver[] = "VGA 640x480x16";
-const unsigned char triplex_font[] = "TRIPLEX";
+const unsigned char linked_vga_driver[] = "VGA 640x480x16";
+const unsigned char linked_triplex_font[] = "TRIPLEX";
 
 namespace {
 
@@ -85,13 +85,13 @@ void draw_line(int x1, int y1, int x2, int y2, int color) {
 }  // namespace platform
 
 int registerbgidriver(const void* driver) {
-  if (driver != EGAVGA_driver) return grInvalidDriver;
+  if (driver != linked_vga_driver) return grInvalidDriver;
   machine().driver_registered = true;
   return VGA;
 }
 
 int registerbgifont(const void* font) {
-  if (font != triplex_font) return grInvalidFont;
+  if (font != linked_triplex_font) return grInvalidFont;
   machine().font_registered = true;
   return TRIPLEX_FONT;
 }

@@ -31,8 +31,8 @@ constexpr int COPY_PUT = 0, XOR_PUT = 1, OR_PUT = 2, AND_PUT = 3, NOT_PUT = 4;
 constexpr int EMPTY_FILL = 0, SOLID_FILL = 1, INTERLEAVE_FILL = 9;
 
 // Tokens for the linked-in driver and font.
-extern const unsigned char EGAVGA_driver[];
-extern const unsigned char triplex_font[];
+extern const unsigned char linked_vga_driver[];
+extern const unsigned char linked_triplex_font[];
 
 int registerbgidriver(const void* driver);
 int registerbgifont(const void* font);

@@ -94,9 +94,10 @@ TEST_F(Board6, RevealDrawsTheHiddenRowOverTheCoverOnly) {
       EXPECT_EQ(getpixel(x + 15, 33), 0) << "black ring of peg " << i;
       for (int dx = -12; dx <= 12; dx += 3)
         for (int dy = -12; dy <= 12; dy += 4)
-          if (dx * dx + dy * dy < 14 * 14)
+          if (dx * dx + dy * dy < 14 * 14) {
             ASSERT_EQ(getpixel(x + dx, 33 + dy), test::peg_pixel(hidden[i], x + dx, 33 + dy))
                 << "peg " << i << " offset " << dx << ", " << dy;
+          }
       EXPECT_EQ(getpixel(x + 19, 33), 14);
     }
     EXPECT_EQ(getpixel(232, 17), 14);

@@ -65,10 +65,10 @@ TEST(Frame, TablesAreLoadedBeforeTheGraphicsModeIsEntered) {
 }
 
 TEST(Frame, RegistrationAcceptsOnlyTheLinkedDriverAndFont) {
-  EXPECT_GE(registerbgidriver(EGAVGA_driver), 0);
-  EXPECT_GE(registerbgifont(triplex_font), 0);
+  EXPECT_GE(registerbgidriver(linked_vga_driver), 0);
+  EXPECT_GE(registerbgifont(linked_triplex_font), 0);
   EXPECT_LT(registerbgidriver(nullptr), 0);
-  EXPECT_LT(registerbgifont(EGAVGA_driver), 0);
+  EXPECT_LT(registerbgifont(linked_vga_driver), 0);
 }
 
 TEST(Frame, EscapeLeavesGraphicsThenSavesWithCodeZero) {

@@ -302,7 +302,9 @@ TEST_F(Menu, LeavingTheMenu) {
     EXPECT_EQ(run_headless(h, program_main), 0);
     EXPECT_EQ(bad, std::vector<std::string>{});
     EXPECT_EQ(test::read_file("vornhigh.kvx"), test::default_file());
-    if (std::string(c.what).rfind("EXIT", 0) == 0) EXPECT_TRUE(caption_shows(2, true));
+    if (std::string(c.what).rfind("EXIT", 0) == 0) {
+      EXPECT_TRUE(caption_shows(2, true));
+    }
   }
 }
 
