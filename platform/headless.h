@@ -41,7 +41,6 @@ class HeadlessBackend : public Backend {
   std::int64_t script_ms() const { return now_; }
   bool finished() const { return next_ >= items_.size(); }
   int presented() const { return presents_; }
-  bool started() const { return started_; }
 
   // Backend
   bool start(std::string& error) override;
