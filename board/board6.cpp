@@ -39,21 +39,7 @@ void lauta6() {
       floodfill(x, y, 1);
     }
 
-  boxi(540, 240, 630, 280, 4, 2, 3);
-  boxi(540, 300, 630, 340, 4, 2, 3);
-  boxi(540, 360, 630, 400, 4, 2, 3);
-
-  settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
-  settextjustify(LEFT_TEXT, TOP_TEXT);
-  setcolor(63);
-  outtextxy(10, 10, "TIME:");
-
-  settextjustify(CENTER_TEXT, CENTER_TEXT);
-  setcolor(5);
-  outtextxy(585, 316, "CLEAR");
-  outtextxy(585, 376, "EXIT");
-  setcolor(1);
-  outtextxy(585, 256, "GO!");
+  painikkeet();
 
   nuolet(0, 63, 36);
 

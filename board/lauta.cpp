@@ -33,17 +33,7 @@ void lauta() {
     setfillstyle(SOLID_FILL, varit[i]);
     floodfill(28, 117 + 41 * i, 1);
   }
-  for (int i = 0; i < 3; ++i) boxi(540, 240 + 60 * i, 630, 280 + 60 * i, 4, 2, 3);
-  settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
-  settextjustify(LEFT_TEXT, TOP_TEXT);
-  setcolor(63);
-  outtextxy(10, 10, "TIME:");
-  settextjustify(CENTER_TEXT, CENTER_TEXT);
-  setcolor(5);
-  outtextxy(585, 316, "CLEAR");
-  outtextxy(585, 376, "EXIT");
-  setcolor(1);
-  outtextxy(585, 256, "GO!");
+  painikkeet();
   nuolet(0, 63, 0);
 }
 

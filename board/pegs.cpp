@@ -1,5 +1,6 @@
-// Key pegs and row arrows, shared by both boards.
+// Key pegs, row arrows and the button panel, shared by both boards.
 #include "board/board.h"
+#include "board/boxes.h"
 #include "game/scroll.h"
 #include "platform/graphics.h"
 
@@ -25,6 +26,20 @@ void pikkupallo(int mones, int rivi, int monta, int vari, int update) {
     x = (mones % 2 == 1) ? 233 : 218;
   }
   floodfill(x, y, 0);
+}
+
+void painikkeet() {
+  for (int i = 0; i < 3; ++i) boxi(540, 240 + 60 * i, 630, 280 + 60 * i, 4, 2, 3);
+  settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
+  settextjustify(LEFT_TEXT, TOP_TEXT);
+  setcolor(63);
+  outtextxy(10, 10, "TIME:");
+  settextjustify(CENTER_TEXT, CENTER_TEXT);
+  setcolor(5);
+  outtextxy(585, 316, "CLEAR");
+  outtextxy(585, 376, "EXIT");
+  setcolor(1);
+  outtextxy(585, 256, "GO!");
 }
 
 void nuolet(int rivi, int vari, int XX) {
