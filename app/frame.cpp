@@ -8,7 +8,6 @@
 #include "menu/menu.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
-#include "platform/machine.h"
 #include "platform/system.h"
 
 namespace qv {

@@ -15,13 +15,13 @@ endforeach()
 find_package(ZLIB REQUIRED)
 
 add_executable(mkfont8 tools/mkfont8.cpp platform/keys.cpp)
-target_include_directories(mkfont8 PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(mkfont8 PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(mkfont8 PRIVATE ZLIB::ZLIB)
 
 add_executable(mktriplex tools/mktriplex.cpp)
-target_include_directories(mktriplex PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(mktriplex PRIVATE ${PROJECT_SOURCE_DIR})
 
-set(QV_FONT_DIR ${CMAKE_BINARY_DIR}/generated)
+set(QV_FONT_DIR ${PROJECT_BINARY_DIR}/generated)
 add_custom_command(
   OUTPUT ${QV_FONT_DIR}/font8x8.cpp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_FONT_DIR}
@@ -43,7 +43,7 @@ set(QV_FONT_GENERATED ${QV_FONT_DIR}/font8x8.cpp ${QV_FONT_DIR}/triplex.cpp)
 find_package(Freetype)
 if(FREETYPE_FOUND)
   add_executable(mkboldchr tools/mkboldchr.cpp)
-  target_include_directories(mkboldchr PRIVATE ${CMAKE_SOURCE_DIR})
+  target_include_directories(mkboldchr PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(mkboldchr PRIVATE Freetype::Freetype)
 else()
   message(STATUS "FreeType not found: mkboldchr is not built")

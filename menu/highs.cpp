@@ -5,7 +5,6 @@
 #include "menu/nimi.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
-#include "platform/machine.h"
 #include "platform/system.h"
 
 namespace qv {

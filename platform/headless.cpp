@@ -187,7 +187,7 @@ void HeadlessBackend::stop() { started_ = false; }
 
 void HeadlessBackend::pump() {
   while (next_ < items_.size() && items_[next_].at <= now_ && !items_[next_].idle_call) {
-    machine().queue(items_[next_].event);
+    queue_input(items_[next_].event);
     ++next_;
   }
 }

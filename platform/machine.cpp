@@ -74,6 +74,10 @@ Machine& machine() {
   return m;
 }
 
+void queue_input(const InputEvent& event) { machine().queue(event); }
+
+void request_quit() { machine().request_quit(); }
+
 void install_signal_handlers() {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);

@@ -15,72 +15,12 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "platform/backend.h"
+#include "platform/system.h"
+
 namespace qv::platform {
-
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-
-// The 16-colour surface: one colour index (0..15) per pixel.
-using Pixels = std::array<std::uint8_t, kWidth * kHeight>;
-
-// One shown frame: surface, DAC and pointer, as a backend needs it.
-struct Frame {
-  const Pixels* pixels;
-  const std::uint8_t* dac;  // 64 registers x (r, g, b), 6 bits each
-  bool pointer_visible;
-  int pointer_x, pointer_y;
-};
-
-// Colour of surface index k through the fixed binding and the DAC, 8 bits
-// per channel (0xRRGGBB).
-std::uint32_t shown_rgb(const std::uint8_t* dac, int index);
-
-// The mouse arrow: kArrowW x kArrowH cells, ' ' transparent, '#' black, '.' white;
-// hot spot at (0, 0).
-constexpr int kArrowW = 12;
-constexpr int kArrowH = 19;
-extern const char* const kArrow[kArrowH];
-
-// Render a frame into 0xRRGGBB pixels (640 x 480), pointer composed on top.
-void render_rgb(const Frame& frame, std::uint32_t* out);
-
-struct InputEvent {
-  enum Kind { Motion, Button, Key, Quit } kind;
-  int x = 0, y = 0;        // Motion: screen position (already mapped, may be out of range)
-  int button = 0;          // Button: 0 left, 1 right
-  bool down = false;
-  int code = 0;            // Key: first code (0 for an extended key)
-  int code2 = -1;          // Key: second code of an extended key
-};
-
-class Backend {
- public:
-  virtual ~Backend() = default;
-  // Enter the graphics mode; false with an error text on failure.
-  virtual bool start(std::string& error) = 0;
-  virtual void stop() = 0;
-  // Queue the input that has arrived, without waiting.
-  virtual void pump() = 0;
-  // Block until input may have arrived or `ms` milliseconds have passed.
-  virtual void block(int ms) = 0;
-  virtual std::int64_t now_ms() = 0;       // monotonic
-  virtual long calendar_seconds() = 0;
-  virtual int ms_to_next_second() = 0;
-  virtual void present(const Frame& frame) = 0;
-  virtual int refresh_ms() { return 16; }
-  // The game moved the pointer (driver 04h or a range that clamped it).
-  virtual void pointer_moved(int /*x*/, int /*y*/) {}
-};
-
-// Thrown out of an input service when the player closed the window or the
-// process got SIGINT or SIGTERM; the program's own quit path catches it.
-struct QuitRequest {};
-// Thrown by exit_program; the runner turns it into the exit code.
-struct ProgramExit { int code; };
 
 struct MouseState {
   int x = 320, y = 240;            // pointer position, inside the ranges

@@ -228,14 +228,14 @@ void SdlBackend::motion(int wx, int wy) {
   InputEvent ev{InputEvent::Motion};
   ev.x = p.x;
   ev.y = p.y;
-  machine().queue(ev);
+  queue_input(ev);
 }
 
 void SdlBackend::queue_key(int code, int code2) {
   InputEvent ev{InputEvent::Key};
   ev.code = code;
   ev.code2 = code2;
-  machine().queue(ev);
+  queue_input(ev);
 }
 
 void SdlBackend::toggle_fullscreen() {
@@ -270,7 +270,7 @@ void SdlBackend::key_down(const SDL_KeyboardEvent& k) {
 void SdlBackend::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      machine().queue(InputEvent{InputEvent::Quit});
+      queue_input(InputEvent{InputEvent::Quit});
       break;
     case SDL_WINDOWEVENT:
       if (e.window.windowID != SDL_GetWindowID(window_)) break;
@@ -283,7 +283,7 @@ void SdlBackend::handle(const SDL_Event& e) {
           show();
           break;
         case SDL_WINDOWEVENT_CLOSE:
-          machine().queue(InputEvent{InputEvent::Quit});
+          queue_input(InputEvent{InputEvent::Quit});
           break;
         default:
           break;
@@ -300,7 +300,7 @@ void SdlBackend::handle(const SDL_Event& e) {
       InputEvent ev{InputEvent::Button};
       ev.button = button;
       ev.down = e.type == SDL_MOUSEBUTTONDOWN;
-      machine().queue(ev);
+      queue_input(ev);
       break;
     }
     case SDL_TEXTINPUT:

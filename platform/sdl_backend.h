@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/machine.h"
+#include "platform/backend.h"
 
 namespace qv::platform {
 

@@ -15,4 +15,14 @@ int console_getch();
 // Ends the program with an exit code, unwinding to the program's runner.
 [[noreturn]] void exit_program(int code);
 
+namespace platform {
+
+// Thrown out of an input service when the player closed the window or the
+// process got SIGINT or SIGTERM; the program's own quit path catches it.
+struct QuitRequest {};
+// Thrown by exit_program; the runner turns it into the exit code.
+struct ProgramExit { int code; };
+
+}  // namespace platform
+
 }  // namespace qv
