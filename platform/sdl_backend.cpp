@@ -145,6 +145,7 @@ class SdlBackend : public Backend {
   std::chrono::steady_clock::time_point last_pump_{};
   // Surface values of the sixteen colours and of the pointer's two.
   std::uint32_t lut_[16] = {};
+  std::uint64_t pairs_[256] = {};  // two neighbouring pixels at once, left one first
   std::uint32_t arrow_black_ = 0, arrow_white_ = 0;
 };
 
@@ -313,7 +314,12 @@ int SdlBackend::changed_spans(const Frame& frame, Span* spans, int most) {
     const std::uint8_t* n = now + y * kWidth;
     std::uint8_t* w = was + y * kWidth;
     if (std::memcmp(n, w, kWidth) == 0) continue;
-    int l = 0, r = kWidth - 1;
+    // The first and last differing byte, eight at a time.
+    auto same8 = [&](int at) { return std::memcmp(n + at, w + at, 8) == 0; };
+    int l = 0, r = kWidth - 8;
+    while (same8(l)) l += 8;
+    while (same8(r)) r -= 8;
+    r += 7;
     while (n[l] == w[l]) ++l;
     while (n[r] == w[r]) --r;
     std::memcpy(w + l, n + l, static_cast<std::size_t>(r - l + 1));
@@ -547,8 +553,20 @@ void SdlBackend::convert(const Span& span, const Viewport& v) {
     const int n = x1 - x0;
     if (bpp == 4) {
       switch (sc) {
-        case 1: scale_row<1>(src, n, lut_, first); break;
-        case 2: scale_row<2>(src, n, lut_, first); break;
+        case 1: {
+          // Two pixels per look-up and store.
+          std::uint8_t* out = first;
+          int x = 0;
+          for (; x + 1 < n; x += 2, out += 8)
+            std::memcpy(out, &pairs_[((src[x] & 15) << 4) | (src[x + 1] & 15)], 8);
+          if (x < n) std::memcpy(out, &lut_[src[x] & 15], 4);
+          break;
+        }
+        case 2: {
+          std::uint8_t* out = first;
+          for (int x = 0; x < n; ++x, out += 8) std::memcpy(out, &pairs_[(src[x] & 15) * 17], 8);
+          break;
+        }
         case 3: scale_row<3>(src, n, lut_, first); break;
         case 4: scale_row<4>(src, n, lut_, first); break;
         default: scale_row_any(src, n, lut_, first, sc); break;
@@ -643,6 +661,10 @@ void SdlBackend::map_colours() {
     return SDL_MapRGB(f, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
   };
   for (int i = 0; i < 16; ++i) lut_[i] = map(shown_rgb(shown_dac_.data(), i));
+  for (int i = 0; i < 256; ++i) {
+    const std::uint32_t two[2] = {lut_[i >> 4], lut_[i & 15]};
+    std::memcpy(&pairs_[i], two, 8);
+  }
   arrow_black_ = map(0x000000);
   arrow_white_ = map(0xFFFFFF);
 }
