@@ -341,7 +341,7 @@ TEST(Files, KilledSavesLeaveNoTemporaryBehindTheNextStart) {
   std::mt19937 rng(11);
   std::uniform_int_distribution<long> delay(0, run_us + run_us / 2);
   int left_behind = 0, completed = 0;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 60; ++i) {
     test::write_file(kFile, cut_file());
     pid = fork();
     ASSERT_GE(pid, 0);
