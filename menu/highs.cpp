@@ -9,14 +9,12 @@
 
 namespace qv {
 
-HIGHTYPE HIGH[2][10];
-
 namespace {
 
-const char kTiedosto[] = "vornhigh.kvx";
-const char kOletusNimi[] = "MASTER-QERLO!\n";
+const char kFileName[] = "vornhigh.kvx";
+const char kDefaultName[] = "MASTER-QERLO!\n";
 
-[[noreturn]] void tiedostovirhe() {
+[[noreturn]] void file_error() {
   closegraph();
   console_write("File could not be opened");
   exit_program(1);
@@ -26,7 +24,7 @@ const char kOletusNimi[] = "MASTER-QERLO!\n";
 // terminator, at most 20 of them, then the newline. A name read from a
 // damaged file may lack the newline or run to 21 characters; it is written
 // so that it reads back in step.
-int nimen_tavut(const char* nimi, char* tavut) {
+int name_bytes(const char* nimi, char* tavut) {
   int n = 0;
   while (n < 20 && n < static_cast<int>(sizeof(HIGHTYPE::nimi)) && nimi[n] != '\0' &&
          nimi[n] != '\n') {
@@ -42,19 +40,19 @@ int nimen_tavut(const char* nimi, char* tavut) {
 void alusta_highs() {
   for (auto& taulu : HIGH)
     for (auto& e : taulu) {
-      std::strcpy(e.nimi, kOletusNimi);
+      std::strcpy(e.nimi, kDefaultName);
       e.level = 99;
       e.aika = 962;
     }
 }
 
 void load_highs() {
-  if (file_access(kTiedosto, kFileRead | kFileWrite) != 0) {
+  if (file_access(kFileName, kFileRead | kFileWrite) != 0) {
     alusta_highs();
     return;
   }
-  FileIn* f = file_open_read(kTiedosto);
-  if (!f) tiedostovirhe();
+  FileIn* f = file_open_read(kFileName);
+  if (!f) file_error();
   // A record cut short keeps what the tables held before loading: nothing.
   std::memset(HIGH, 0, sizeof HIGH);
   for (auto& taulu : HIGH)
@@ -67,21 +65,21 @@ void load_highs() {
 }
 
 void save_highs() {
-  FileOut* f = file_open_replace(kTiedosto);
-  if (!f) tiedostovirhe();
+  FileOut* f = file_open_replace(kFileName);
+  if (!f) file_error();
   bool ok = true;
   for (auto& taulu : HIGH)
     for (auto& e : taulu) {
       char tavut[21];
-      int n = nimen_tavut(e.nimi, tavut);
+      int n = name_bytes(e.nimi, tavut);
       ok = ok && file_write_block(f, tavut, static_cast<std::size_t>(n)) &&
            file_write_word(f, e.level) && file_write_word(f, e.aika);
     }
   if (!ok) {
     file_discard(f);
-    tiedostovirhe();
+    file_error();
   }
-  if (!file_commit(f)) tiedostovirhe();
+  if (!file_commit(f)) file_error();
 }
 
 void check_high(HIGHTYPE* high, long aika, int rivi) {
