@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace qv {
 
 namespace {
@@ -34,6 +36,8 @@ void sync_directory(const std::string& dir) {
 }  // namespace
 
 int file_access(const char* path, int mode) {
+  const std::string where = platform::resolve_file(path);  // bare names to their chosen place
+  if (path) path = where.c_str();
   struct stat st;
   if (!path || stat(path, &st) != 0) return -1;
   int need = mode & (kFileRead | kFileWrite);
@@ -53,6 +57,8 @@ struct FileIn {
 };
 
 FileIn* file_open_read(const char* path) {
+  const std::string where = platform::resolve_file(path);  // bare names to their chosen place
+  if (path) path = where.c_str();
   if (!path) return nullptr;
   std::FILE* fp = std::fopen(path, "rb");
   if (!fp) return nullptr;
@@ -121,6 +127,8 @@ void finish(FileOut* f, bool keep) {
 }  // namespace
 
 FileOut* file_open_replace(const char* path) {
+  const std::string where = platform::resolve_file_for_write(path);  // bare names to their chosen place
+  if (path) path = where.c_str();
   if (!path || !*path) return nullptr;
   struct stat old_st;
   bool exists = stat(path, &old_st) == 0;

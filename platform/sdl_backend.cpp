@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "platform/keys.h"
 #include "platform/viewport.h"
@@ -73,6 +74,7 @@ int keypad_code(SDL_Scancode sc) {
 
 class SdlBackend : public Backend {
  public:
+  explicit SdlBackend(WindowOptions options) : options_(std::move(options)) {}
   ~SdlBackend() override { stop(); }
 
   bool start(std::string& error) override;
@@ -94,6 +96,11 @@ class SdlBackend : public Backend {
   Viewport event_viewport() const;
   void show();
   void toggle_fullscreen();
+  void set_fullscreen(bool full);
+  void follow_pointer();
+  void screenshot();
+
+  WindowOptions options_;
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
@@ -132,10 +139,12 @@ bool SdlBackend::start(std::string& error) {
 
   SDL_Rect usable{0, 0, kWidth, kHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-  int scale = whole_scale(usable.w, usable.h);
+  int scale = options_.scale > 0 ? options_.scale : whole_scale(usable.w, usable.h);
   window_ = SDL_CreateWindow("Quarvellon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kWidth * scale, kHeight * scale, SDL_WINDOW_RESIZABLE);
   if (!window_) return fail(SDL_GetError());
+  SDL_SetWindowMinimumSize(window_, kWidth, kHeight);
+  if (options_.fullscreen) set_fullscreen(true);
   surface_ = SDL_GetWindowSurface(window_);
   if (!surface_) return fail(SDL_GetError());
 
@@ -239,10 +248,30 @@ void SdlBackend::queue_key(int code, int code2) {
 }
 
 void SdlBackend::toggle_fullscreen() {
-  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  set_fullscreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0);
   surface_ = SDL_GetWindowSurface(window_);
   show();
+  follow_pointer();
+}
+
+void SdlBackend::set_fullscreen(bool full) {
+  SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+// After the window changed size or place under a still pointer, the arrow
+// goes to where the pointer now is over the picture.
+void SdlBackend::follow_pointer() {
+  if (!window_ || SDL_GetMouseFocus() != window_) return;
+  int gx = 0, gy = 0, wx = 0, wy = 0;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  SDL_GetWindowPosition(window_, &wx, &wy);
+  last_x_ = last_y_ = -1;
+  motion(gx - wx, gy - wy);
+}
+
+void SdlBackend::screenshot() {
+  if (!options_.on_screenshot || !have_frame_) return;
+  options_.on_screenshot(Frame{&shown_, shown_dac_.data(), shown_pointer_, shown_x_, shown_y_});
 }
 
 void SdlBackend::key_down(const SDL_KeyboardEvent& k) {
@@ -254,6 +283,10 @@ void SdlBackend::key_down(const SDL_KeyboardEvent& k) {
 
   if ((enter && alt) || sym == SDLK_F11) {
     if (!k.repeat) toggle_fullscreen();
+    return;
+  }
+  if (sym == SDLK_F12) {
+    if (!k.repeat) screenshot();
     return;
   }
   if (enter) return queue_key(ctrl ? 10 : 13);
@@ -278,6 +311,7 @@ void SdlBackend::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           surface_ = SDL_GetWindowSurface(window_);
           show();
+          follow_pointer();
           break;
         case SDL_WINDOWEVENT_EXPOSED:
           show();
@@ -413,6 +447,8 @@ void SdlBackend::show() {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_sdl_backend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> make_sdl_backend(const WindowOptions& options) {
+  return std::make_unique<SdlBackend>(options);
+}
 
 }  // namespace qv::platform
