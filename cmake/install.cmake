@@ -67,15 +67,14 @@ install(FILES packaging/copyright ${QV_PKG_DIR}/changelog.gz DESTINATION ${QV_DO
 set(CPACK_PACKAGE_NAME quarvellon)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quarvellon developers")
-set(CPACK_PACKAGE_CONTACT "Quarvellon developers <quarvellon@localhost>")
+set(CPACK_PACKAGE_CONTACT "Quarvellon developers <developers@quarvellon.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "code-breaking game with coloured pegs")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "code-breaking game with coloured pegs
- The computer hides a row of coloured pegs; the player drags colours into
- the holes of the current row and has the row scored with black and white
- key pegs. Two difficulties (four holes and eight colours, six holes and
- twelve colours) each keep a top-ten table. The 640 x 480, 16-colour
- picture is scaled by whole numbers, in a window or full screen.")
+  "The computer hides a row of coloured pegs; the player drags colours into
+the holes of the current row and has the row scored with black and white
+key pegs. Two difficulties (four holes and eight colours, six holes and
+twelve colours) each keep a top-ten table. The 640 x 480, 16-colour
+picture is scaled by whole numbers, in a window or full screen.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

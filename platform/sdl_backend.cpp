@@ -4,6 +4,7 @@
 #include "platform/sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <array>
@@ -97,10 +98,13 @@ class SdlBackend : public Backend {
   void show();
   void toggle_fullscreen();
   void set_fullscreen(bool full);
+  bool window_manager_running() const;
   void follow_pointer();
   void screenshot();
 
   WindowOptions options_;
+  bool fullscreen_ = false;
+  SDL_Rect windowed_{};  // the window's place before a full screen of our own
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
@@ -248,14 +252,60 @@ void SdlBackend::queue_key(int code, int code2) {
 }
 
 void SdlBackend::toggle_fullscreen() {
-  set_fullscreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0);
+  set_fullscreen(!fullscreen_);
   surface_ = SDL_GetWindowSurface(window_);
   show();
   follow_pointer();
 }
 
+// Full screen is the window manager's business when one runs. Without one
+// nobody acts on the request while SDL takes the window for display-sized,
+// so the window itself is made to cover the display and put back after.
 void SdlBackend::set_fullscreen(bool full) {
-  SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (full == fullscreen_) return;
+  fullscreen_ = full;
+  if (window_manager_running()) {
+    SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return;
+  }
+  if (full) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect bounds{0, 0, windowed_.w, windowed_.h};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  } else {
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+  }
+}
+
+// An X11 window manager announces itself on the root window; other video
+// drivers always have something that places windows.
+bool SdlBackend::window_manager_running() const {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info)) return true;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) {
+    Display* d = info.info.x11.display;
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
+                                    &format, &items, &after, &data) == Success &&
+                 type == XA_WINDOW && items == 1;
+    if (data) XFree(data);
+    return found;
+  }
+#endif
+  return true;
 }
 
 // After the window changed size or place under a still pointer, the arrow
