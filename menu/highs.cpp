@@ -11,8 +11,6 @@
 
 namespace qv {
 
-HIGHTYPE HIGH[2][10];
-
 namespace {
 
 const char kFileName[] = "vornhigh.kvx";

@@ -23,7 +23,7 @@ namespace qv {
 namespace {
 
 using platform::HeadlessBackend;
-using platform::run_headless;
+
 using test::read_file;
 using test::write_file;
 
@@ -83,7 +83,7 @@ class Highs : public test::RunTest {};
 TEST_F(Highs, FreshRunWritesTheDefaultFile) {
   HeadlessBackend h;
   h.wait(100).key(27);
-  EXPECT_EQ(run_headless(h, program_main), 0);
+  EXPECT_EQ(test::run_program(h, program_main), 0);
   std::string bytes = read_file(kFile);
   EXPECT_EQ(bytes.size(), 360u);
   EXPECT_EQ(bytes, test::default_file());
@@ -281,7 +281,7 @@ TEST_F(Highs, ReadOnlyFileIsNeitherReadNorReplaced) {
   });
   h.key(27);
   testing::internal::CaptureStdout();
-  int code = run_headless(h, program_main);
+  int code = test::run_program(h, program_main);
   std::string out = testing::internal::GetCapturedStdout();
 
   EXPECT_TRUE(defaults);
@@ -307,7 +307,7 @@ TEST_F(Highs, SaveFailingPartWayKeepsTheOldFile) {
   HeadlessBackend h;
   h.wait(100).key(27);
   testing::internal::CaptureStdout();
-  int code = run_headless(h, program_main);
+  int code = test::run_program(h, program_main);
   std::string out = testing::internal::GetCapturedStdout();
   setrlimit(RLIMIT_FSIZE, &saved);
 
@@ -322,7 +322,7 @@ TEST_F(Highs, FileThatCannotBeOpenedEndsTheStart) {
   HeadlessBackend h;
   h.wait(100).key(27);
   testing::internal::CaptureStdout();
-  int code = run_headless(h, program_main);
+  int code = test::run_program(h, program_main);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(code, 1);
   EXPECT_EQ(out, "File could not be opened");
