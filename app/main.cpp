@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "app/frame.h"
@@ -57,7 +59,12 @@ int main(int argc, char** argv) {
     else
       std::fprintf(stderr, "Screenshot not saved: %s\n", message.c_str());
   };
-  auto backend = make_sdl_backend(window);
+  std::unique_ptr<Backend> backend;
+  try {
+    backend = make_sdl_backend(window);
+  } catch (const std::bad_alloc&) {
+    return out_of_memory();
+  }
   machine().set_backend(backend.get());
   int code = run(qv::program_main);
   if (machine().gfx.active) qv::closegraph();

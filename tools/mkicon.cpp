@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
+#include "app/palette.h"
 #include "board/board.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
