@@ -306,6 +306,21 @@ class FromHome(harness.TestCase):
                 self.assertEqual(harness.Image.load(os.path.join(g.dir, shot)).data, menu.data)
                 self.assertEqual(os.path.getsize(os.path.join(g.dir, table)), 20 * 18)
 
+    def test_an_unusable_data_folder_fails_the_save_with_the_message(self):
+        binary = os.path.join(prefix(), "games/quarvellon")
+        blocker = os.path.join(scratch(), "not-a-folder")
+        with open(blocker, "wb") as f:
+            f.write(b"keep")
+        with self.game(binary=binary, bold_font=False, home=True,
+                       env={"XDG_DATA_HOME": blocker}) as g:
+            g.wait_window()
+            g.key("Escape")
+            self.assertEqual(g.wait_exit(), 1)
+            self.assertEqual(g.stdout(), b"File could not be opened")
+            self.assertEqual(files_under(g.dir), [])
+        with open(blocker, "rb") as f:
+            self.assertEqual(f.read(), b"keep")
+
 
 def tearDownModule():
     for path in _scratch:
