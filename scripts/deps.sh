@@ -7,7 +7,7 @@ build_pkgs=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev z
             libfreetype-dev fonts-dejavu-core hershey-fonts-data console-setup-linux)
 test_pkgs=(libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev python3
            xvfb xdotool imagemagick x11-apps x11-utils x11-xserver-utils libfaketime
-           dpkg-dev lintian desktop-file-utils appstream fakeroot file groff-base)
+           openbox dpkg-dev lintian desktop-file-utils appstream fakeroot file groff-base)
 
 pkgs=("${build_pkgs[@]}")
 if [ "${1:-}" = "test" ]; then pkgs+=("${test_pkgs[@]}"); fi
