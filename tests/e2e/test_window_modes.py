@@ -146,6 +146,18 @@ class UnderWindowManager(harness.TestCase):
             g.move(100, 100)
             settle(self, g, expected, "smallest")
 
+    def test_started_full_screen(self):
+        with self.game(display=self.x, args=("--fullscreen",)) as g:
+            g.wait_window()
+            want = (0, 0, self.x.width, self.x.height)
+            self.assertTrue(harness.wait_until(lambda: g.geometry() == want), g.geometry())
+            g.move(100, 100)
+            settle(self, g, menu_with_pointer(100, 100), "full")
+            g.key("F11")
+            self.assertTrue(harness.wait_until(lambda: g.geometry()[2:] != want[2:]), g.geometry())
+            g.key("Escape")
+            self.assertEqual(g.wait_exit(), 0)
+
 
 if __name__ == "__main__":
     harness.main()
