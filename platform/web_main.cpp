@@ -4,6 +4,7 @@
 // once more when the program ends. The page's upload button hands a file
 // here; it replaces the tables only when it is a whole high-score file.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -125,6 +126,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int qv_upload(const std::uint8_t* bytes, int siz
 
 int main() {
   using namespace qv::platform;
+  // Emscripten starts with a umask of 0777, which would make every new file
+  // unreadable; the usual one of a desktop session instead.
+  umask(022);
   if (!page_mount()) page_note(kNoteError, "This browser keeps no files for the page: the high scores last only until it is closed.");
   auto backend = make_web_backend(on_idle);
   machine().set_backend(backend.get());
