@@ -208,12 +208,14 @@ class Game:
     `bold_font`: copy the shipped BOLD.CHR there.
     `env`: extra environment (e.g. faketime_env()).
     `stdin`: what standard input is (default /dev/null; "closed" closes it).
+    `binary`, `args`: another program file (an installed one), its arguments.
     """
 
     def __init__(self, display=None, files=None, bold_font=True, env=None,
-                 stdin=subprocess.DEVNULL):
-        if not os.access(BINARY, os.X_OK):
-            raise RuntimeError("program not built: " + BINARY)
+                 stdin=subprocess.DEVNULL, binary=None, args=()):
+        binary = binary or BINARY
+        if not os.access(binary, os.X_OK):
+            raise RuntimeError("program not built: " + binary)
         self.display = display
         self.dir = tempfile.mkdtemp(prefix="qv-e2e-")
         self._logs = tempfile.mkdtemp(prefix="qv-e2e-log-")
@@ -240,7 +242,7 @@ class Game:
 
         try:
             self.proc = subprocess.Popen(
-                [BINARY], cwd=self.dir, env=run_env,
+                [binary, *args], cwd=self.dir, env=run_env,
                 stdin=subprocess.DEVNULL if closed else stdin,
                 stdout=self._out, stderr=self._err, preexec_fn=child_setup)
         except OSError:
