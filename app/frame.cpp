@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/common.h"
+#include "app/palette.h"
 #include "hiiri/hiiri.h"
 #include "menu/highs.h"
 #include "menu/menu.h"
@@ -11,8 +12,6 @@
 #include "platform/system.h"
 
 namespace qv {
-
-char ch = 0;
 
 void clear_buffer() {
   while (kbhit()) getch();

@@ -1,9 +1,7 @@
-#include "app/frame.h"
+#include "app/palette.h"
 #include "platform/graphics.h"
 
 namespace qv {
-
-RGB pal[64];
 
 const unsigned char varit[8] = {63, 1, 61, 60, 59, 58, 57, 56};
 const unsigned char varit6[12] = {63, 1, 61, 59, 60, 58, 63, 56, 61, 7, 60, 57};

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/frame.h"
+#include "app/palette.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/machine.h"

@@ -6,7 +6,7 @@ namespace qv {
 void lauta();
 // The GO!, CLEAR and EXIT buttons and the "TIME:" label, as both boards
 // draw them; leaves triplex size 3, centre/centre justification, colour 1.
-void painikkeet();
+void draw_buttons();
 void pikkupallo(int mones, int rivi, int monta, int vari, int update);
 void nuolet(int rivi, int vari, int XX);
 void oikea_esiin(const int* rivi);

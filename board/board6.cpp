@@ -1,8 +1,9 @@
 #include "board/board6.h"
 
-#include "app/frame.h"
+#include "app/palette.h"
 #include "board/board.h"
 #include "board/boxes.h"
+#include "board/geometry.h"
 #include "platform/graphics.h"
 
 namespace qv {
@@ -14,14 +15,14 @@ void lauta6() {
 
   setfillstyle(SOLID_FILL, 0);
   setcolor(0);
-  for (int k = 1; k <= 10; ++k) {
-    for (int i = 0; i < 6; ++i) {
-      circle(249 + 39 * i, 35 + 41 * k, 15);
-      floodfill(249 + 39 * i, 35 + 41 * k, 0);
+  for (int s = 9; s >= 0; --s) {
+    for (int j = 0; j < 6; ++j) {
+      circle(hole6_x(j), slot_y(s), 15);
+      floodfill(hole6_x(j), slot_y(s), 0);
     }
     for (int x = 182; x <= 212; x += 15) {
-      circle(x, 41 * k + 28, 5);
-      circle(x, 41 * k + 42, 5);
+      circle(x, key_upper_y(s), 5);
+      circle(x, key_lower_y(s), 5);
     }
   }
 
@@ -32,14 +33,14 @@ void lauta6() {
 
   for (int a = 0; a < 2; ++a)
     for (int b = 0; b < 6; ++b) {
-      int x = 28 + 40 * a, y = 158 + 41 * b;
+      int x = colour6_x(6 * a + b), y = colour6_y(6 * a + b);
       setcolor(1);
       circle(x, y, 15);
       setfillstyle(style6[6 * a + b], varit6[6 * a + b]);
       floodfill(x, y, 1);
     }
 
-  painikkeet();
+  draw_buttons();
 
   nuolet(0, 63, 36);
 
@@ -70,9 +71,9 @@ void oikea_esiin6(const int* rivi) {
   bar(229, 14, 463, 52);
   setcolor(0);
   for (int i = 0; i < 6; ++i) {
-    circle(249 + 39 * i, 33, 15);
+    circle(hole6_x(i), 33, 15);
     setfillstyle(style6[rivi[i] - 1], varit6[rivi[i] - 1]);
-    floodfill(249 + 39 * i, 33, 0);
+    floodfill(hole6_x(i), 33, 0);
   }
 }
 

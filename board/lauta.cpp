@@ -1,7 +1,8 @@
 // The four-hole board and the reveal of its hidden row.
-#include "app/frame.h"
+#include "app/palette.h"
 #include "board/board.h"
 #include "board/boxes.h"
+#include "board/geometry.h"
 #include "platform/graphics.h"
 
 namespace qv {
@@ -12,15 +13,15 @@ void lauta() {
   bar(200, 10, 440, 470);
   setfillstyle(SOLID_FILL, 0);
   setcolor(0);
-  for (int y = 1; y <= 10; ++y) {
-    for (int x = 0; x < 4; ++x) {
-      circle(270 + 45 * x, 35 + 41 * y, 18);
-      floodfill(270 + 45 * x, 35 + 41 * y, 0);
+  for (int s = 9; s >= 0; --s) {
+    for (int j = 0; j < 4; ++j) {
+      circle(hole_x(j), slot_y(s), 18);
+      floodfill(hole_x(j), slot_y(s), 0);
     }
-    circle(218, 28 + 41 * y, 5);
-    circle(218, 42 + 41 * y, 5);
-    circle(233, 28 + 41 * y, 5);
-    circle(233, 42 + 41 * y, 5);
+    circle(218, key_upper_y(s), 5);
+    circle(218, key_lower_y(s), 5);
+    circle(233, key_upper_y(s), 5);
+    circle(233, key_lower_y(s), 5);
   }
   boxi(245, 14, 430, 52, 0, 1, 2);
   // Justification is the caller's: centre, bottom.
@@ -29,11 +30,11 @@ void lauta() {
   outtextxy(338, 43, "?");
   for (int i = 0; i < 8; ++i) {
     setcolor(1);
-    circle(28, 117 + 41 * i, 18);
+    circle(28, colour_y(i), 18);
     setfillstyle(SOLID_FILL, varit[i]);
-    floodfill(28, 117 + 41 * i, 1);
+    floodfill(28, colour_y(i), 1);
   }
-  painikkeet();
+  draw_buttons();
   nuolet(0, 63, 0);
 }
 
@@ -42,9 +43,9 @@ void oikea_esiin(const int* rivi) {
   bar(245, 14, 430, 52);
   setcolor(0);
   for (int i = 0; i < 4; ++i) {
-    circle(270 + 45 * i, 33, 18);
+    circle(hole_x(i), 33, 18);
     setfillstyle(SOLID_FILL, varit[rivi[i] - 1]);
-    floodfill(270 + 45 * i, 33, 0);
+    floodfill(hole_x(i), 33, 0);
   }
 }
 

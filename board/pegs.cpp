@@ -1,7 +1,8 @@
 // Key pegs, row arrows and the button panel, shared by both boards.
+#include "app/common.h"
 #include "board/board.h"
 #include "board/boxes.h"
-#include "game/scroll.h"
+#include "board/geometry.h"
 #include "platform/graphics.h"
 
 namespace qv {
@@ -19,16 +20,16 @@ void pikkupallo(int mones, int rivi, int monta, int vari, int update) {
   if (rivi > 9 || rivi < 0) return;
   setfillstyle(SOLID_FILL, vari);
   if (monta == 6) {
-    y = (10 - rivi) * 41 + (mones > 2 ? 28 : 42);
+    y = mones > 2 ? key_upper_y(rivi) : key_lower_y(rivi);
     x = 182 + 15 * (mones % 3);
   } else {
-    y = (10 - rivi) * 41 + (mones > 1 ? 28 : 42);
+    y = mones > 1 ? key_upper_y(rivi) : key_lower_y(rivi);
     x = (mones % 2 == 1) ? 233 : 218;
   }
   floodfill(x, y, 0);
 }
 
-void painikkeet() {
+void draw_buttons() {
   for (int i = 0; i < 3; ++i) boxi(540, 240 + 60 * i, 630, 280 + 60 * i, 4, 2, 3);
   settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
   settextjustify(LEFT_TEXT, TOP_TEXT);
@@ -45,7 +46,7 @@ void painikkeet() {
 void nuolet(int rivi, int vari, int XX) {
   if (rivi < 0 || rivi >= 10) return;
   setcolor(vari);
-  int y = (10 - rivi) * 41 + 34;
+  int y = arrow_y(rivi);
   int x = 190 - XX;
   line(x - 4, y - 4, x - 20, y - 4);
   line(x - 4, y + 4, x - 20, y + 4);

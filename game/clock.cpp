@@ -2,15 +2,13 @@
 
 #include <cstdio>
 
-#include "app/frame.h"
+#include "app/common.h"
 #include "hiiri/hiiri.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/system.h"
 
 namespace qv {
-
-long start = 0, aika = 0, aika2 = 0;
 
 void start_clock() { start = calendar_seconds(); }
 

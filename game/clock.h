@@ -1,9 +1,9 @@
 // Game clock and the "PRESS ANY KEY" pause.
 #pragma once
 
-namespace qv {
+#include "app/common.h"
 
-extern long start, aika, aika2;
+namespace qv {
 
 void start_clock();
 long stop_clock();

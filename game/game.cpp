@@ -1,9 +1,11 @@
 #include "game/game.h"
 
 #include "app/common.h"
-#include "app/frame.h"
+#include "app/palette.h"
 #include "board/board.h"
+#include "board/geometry.h"
 #include "game/clock.h"
+#include "game/play.h"
 #include "game/rules.h"
 #include "hiiri/hiiri.h"
 #include "menu/highs.h"
@@ -15,23 +17,10 @@ namespace {
 
 constexpr int kNoColour = 20;  // y3 while no colour is held
 
-const char* const kCaption[3] = {"GO!", "CLEAR", "EXIT"};
-
-// The button (1 GO!, 2 CLEAR, 3 EXIT) whose rectangle holds (x, y), else 0.
-int button_at(int x, int y) {
-  int painike = 0;
-  for (int i = 0; i < 3 && painike == 0; ++i)
-    painike = tutki_aluexy(540, 240 + 60 * i, 630, 280 + 60 * i, x, y) * (i + 1);
-  return painike;
-}
-
 void caption(int painike, int color) {
   setcolor(color);
-  outtextxy(585, 256 + 60 * (painike - 1), kCaption[painike - 1]);
+  panel_caption(painike);
 }
-
-int hole_x(int j) { return 270 + 45 * j; }
-int hole_y(int rivi) { return (10 - rivi) * 41 + 35; }
 
 // The end of a game, the hidden row uncovered: the message and the pause.
 void game_over(const char* message) {
@@ -50,7 +39,7 @@ void game() {
   int master[4];
   int pallot[10][4];
   int rivi, go, y3, painike, painike2;
-  int x, y, x1, y1, x2, y2;
+  int x, y, x1, y1;
   ImageBlock pallo;  // released at the drop, or on the way out of a quit
 
   lauta();
@@ -72,18 +61,19 @@ void game() {
       paikka(x, y);
       if (vasen == TRUE) {
         for (int i = 0; i < 8; ++i)
-          if (etaisyys(28.0f, static_cast<float>(117 + 41 * i), static_cast<float>(x),
+          if (etaisyys(28.0f, static_cast<float>(colour_y(i)), static_cast<float>(x),
                        static_cast<float>(y)) < 18.2) {
             y3 = i;
             break;
           }
       }
       if (vasen == TRUE && y3 != kNoColour) {
-        unsigned size = imagesize(10, 99 + 41 * y3, 46, 135 + 41 * y3);
+        const int top = colour_y(y3) - 18, bottom = colour_y(y3) + 18;
+        unsigned size = imagesize(10, top, 46, bottom);
         pallo.reset(image_alloc(size));
         if (pallo) {
           hiiri_piiloon(TRUE);
-          getimage(10, 99 + 41 * y3, 46, 135 + 41 * y3, pallo.get());
+          getimage(10, top, 46, bottom, pallo.get());
         } else {
           // No memory for the image: the pick-up is ignored and the pointer
           // stays as it was.
@@ -92,7 +82,7 @@ void game() {
       }
 
       painike = 0;
-      if (vasen == TRUE && y3 == kNoColour) painike = button_at(x, y);
+      if (vasen == TRUE && y3 == kNoColour) painike = panel_button_at(x, y);
 
       if (painike != 0) {
         hiiri_piiloon(TRUE);
@@ -103,7 +93,7 @@ void game() {
           check_time();
         } while (vasen == TRUE);
         vasen_irti(x, y);
-        painike2 = button_at(x, y);
+        painike2 = panel_button_at(x, y);
         hiiri_piiloon(TRUE);
         if (painike == 1)
           caption(painike, (go == 1 && painike2 != painike) ? 5 : 1);
@@ -139,7 +129,7 @@ void game() {
           hiiri_piiloon(TRUE);
           setfillstyle(SOLID_FILL, 0);
           for (int i = 0; i < 4; ++i) {
-            floodfill(hole_x(i), hole_y(rivi), 62);
+            floodfill(hole_x(i), slot_y(rivi), 62);
             pallot[rivi][i] = 0;
           }
           if (go == 1) {
@@ -157,30 +147,15 @@ void game() {
     } while (y3 == kNoColour);
 
     // Drag: the image's top-left corner follows the pointer.
-    paikka(x1, y1);
-    x2 = x1;
-    y2 = y1;
-    putimage(x1, y1, pallo.get(), XOR_PUT);
-    do {
-      x2 = x1;
-      y2 = y1;
-      paikka(x1, y1);
-      nappulat(vasen, oikea);
-      if (x1 != x2 || y1 != y2) {
-        putimage(x2, y2, pallo.get(), XOR_PUT);
-        putimage(x1, y1, pallo.get(), XOR_PUT);
-      }
-      check_time();
-    } while (vasen == TRUE);
-    putimage(x1, y1, pallo.get(), XOR_PUT);
+    drag_image(pallo.get(), x1, y1);
     pallo.reset();
 
     // Drop: only the holes of the current row take a peg.
     for (int j = 0; j < 4; ++j) {
       if (etaisyys(static_cast<float>(x1 + 18), static_cast<float>(y1 + 18),
-                   static_cast<float>(hole_x(j)), static_cast<float>(hole_y(rivi))) < 20.0f) {
+                   static_cast<float>(hole_x(j)), static_cast<float>(slot_y(rivi))) < 20.0f) {
         setfillstyle(SOLID_FILL, varit[y3]);
-        floodfill(hole_x(j), hole_y(rivi), 62);
+        floodfill(hole_x(j), slot_y(rivi), 62);
         pallot[rivi][j] = y3 + 1;
         if (go == 0 && pallot[rivi][0] != 0 && pallot[rivi][1] != 0 && pallot[rivi][2] != 0 &&
             pallot[rivi][3] != 0) {

@@ -1,10 +1,16 @@
+// The six-hole game. Its loop is the four-hole game's (game.cpp) with its own
+// geometry, two colour columns, the scroll arrows and a window of ten rows
+// over twenty; the two stay separate routines, as the game has them, and
+// share only the pieces in play.h.
 #include "game/game6.h"
 
 #include "app/common.h"
-#include "app/frame.h"
+#include "app/palette.h"
 #include "board/board.h"
 #include "board/board6.h"
+#include "board/geometry.h"
 #include "game/clock.h"
+#include "game/play.h"
 #include "game/rules.h"
 #include "game/scroll.h"
 #include "hiiri/hiiri.h"
@@ -15,54 +21,26 @@ namespace qv {
 
 namespace {
 
-constexpr int kEiVaria = 23;  // no colour picked up
+constexpr int kNoColour = 23;  // y3 while no colour is held
 
 // Button under (x, y): 1 GO!, 2 CLEAR, 3 EXIT, 4 up arrow, 5 down arrow, 0 none.
-int painike_kohdassa(int x, int y) {
-  for (int i = 0; i < 3; ++i)
-    if (tutki_aluexy(540, 240 + 60 * i, 630, 280 + 60 * i, x, y)) return i + 1;
+int button_at(int x, int y) {
+  if (int painike = panel_button_at(x, y)) return painike;
   if (tutki_aluexy(574, 47, 596, 73, x, y)) return 4;
   if (tutki_aluexy(574, 87, 596, 113, x, y)) return 5;
   return 0;
 }
 
-void painikkeen_teksti(int painike) {
-  switch (painike) {
-    case 1: outtextxy(585, 256, "GO!"); break;
-    case 2: outtextxy(585, 316, "CLEAR"); break;
-    case 3: outtextxy(585, 376, "EXIT"); break;
-  }
-}
-
-int reika_x(int i) { return 249 + 39 * i; }
-int reika_y(int rivi) { return 35 + 41 * (10 - rivi); }
-
-void lopputeksti(const char* ensimmainen) {
+// The end of a game, the hidden row uncovered: the message and the pause.
+void game_over(const char* message) {
   setcolor(63);
   settextjustify(LEFT_TEXT, TOP_TEXT);
-  outtextxy(485, 125, ensimmainen);
+  outtextxy(485, 125, message);
   outtextxy(485, 155, "PRESS ANY");
   outtextxy(525, 185, "KEY");
-}
-
-// Moves the picture with the pointer until the left button is up; returns
-// the last position read.
-void raahaa(const void* pallo, int& x1, int& y1) {
-  int x2, y2;
-  paikka(x1, y1);
-  putimage(x1, y1, pallo, XOR_PUT);
-  do {
-    x2 = x1;
-    y2 = y1;
-    paikka(x1, y1);
-    nappulat(vasen, oikea);
-    if (x1 != x2 || y1 != y2) {
-      putimage(x2, y2, pallo, XOR_PUT);
-      putimage(x1, y1, pallo, XOR_PUT);
-    }
-    check_time();
-  } while (vasen == TRUE);
-  putimage(x1, y1, pallo, XOR_PUT);
+  hiiri_esiin();
+  wait();
+  hiiri_piiloon(TRUE);
 }
 
 }  // namespace
@@ -88,32 +66,32 @@ void game6() {
     hiiri_esiin();
     do {
       check_time();
-      y3 = kEiVaria;
+      y3 = kNoColour;
       nappulat(vasen, oikea);
       paikka(x, y);
 
       if (vasen == TRUE)
-        for (int i = 0; i < 2 && y3 == kEiVaria; ++i)
+        for (int i = 0; i < 2 && y3 == kNoColour; ++i)
           for (int j = 0; j < 6; ++j)
-            if (etaisyys(28 + 40 * i, 158 + 41 * j, x, y) < 15.2) {
+            if (etaisyys(colour6_x(6 * i + j), colour6_y(6 * i + j), x, y) < 15.2) {
               y3 = 6 * i + j;
               break;
             }
 
-      if (vasen == TRUE && y3 != kEiVaria) {
-        int c = y3 / 6, r = y3 % 6;
-        int left = 40 * c + 13, top = 41 * r + 143, right = 40 * c + 43, bottom = 41 * r + 173;
+      if (vasen == TRUE && y3 != kNoColour) {
+        int left = colour6_x(y3) - 15, top = colour6_y(y3) - 15;
+        int right = colour6_x(y3) + 15, bottom = colour6_y(y3) + 15;
         pallo.reset(image_alloc(imagesize(left, top, right, bottom)));
         if (pallo) {
           hiiri_piiloon(TRUE);
           getimage(left, top, right, bottom, pallo.get());
         } else {
-          y3 = kEiVaria;  // no memory for the picture: the pick-up is ignored
+          y3 = kNoColour;  // no memory for the picture: the pick-up is ignored
         }
       }
 
       painike = 0;
-      if (vasen == TRUE && y3 == kEiVaria) painike = painike_kohdassa(x, y);
+      if (vasen == TRUE && y3 == kNoColour) painike = button_at(x, y);
 
       if (painike != 0) {
         setcolor(1);
@@ -123,7 +101,7 @@ void game6() {
         else if (painike == 5)
           nuoli_alas(1);
         else
-          painikkeen_teksti(painike);
+          panel_caption(painike);
         hiiri_esiin();
 
         do {
@@ -132,18 +110,18 @@ void game6() {
         } while (vasen == TRUE);
 
         vasen_irti(x, y);
-        painike2 = painike_kohdassa(x, y);
+        painike2 = button_at(x, y);
 
         hiiri_piiloon(TRUE);
         setcolor(5);
         switch (painike) {
           case 1:
             setcolor(go == 0 || painike2 == 1 ? 1 : 5);
-            painikkeen_teksti(1);
+            panel_caption(1);
             break;
           case 2:
           case 3:
-            painikkeen_teksti(painike);
+            panel_caption(painike);
             break;
           case 4:
             nuoli_ylos(alin_rivi != 10 && alin_rivi < rivi6 ? 5 : 1);
@@ -162,10 +140,7 @@ void game6() {
           if (tarkista_rivi(master, pallot[rivi6], rivi, 6) == 1) {
             oikea_esiin6(master);
             nuolet(rivi, 0, 36);
-            lopputeksti("F**K YOU!");
-            hiiri_esiin();
-            wait();
-            hiiri_piiloon(TRUE);
+            game_over("F**K YOU!");
             check_high(HIGH[1], aika, rivi6);
             return;
           }
@@ -177,10 +152,7 @@ void game6() {
           ++rivi6;
           if (rivi6 == 20) {
             oikea_esiin6(master);
-            lopputeksti("YOU FAILED!");
-            hiiri_esiin();
-            wait();
-            hiiri_piiloon(TRUE);
+            game_over("YOU FAILED!");
             return;
           }
           ++rivi;
@@ -193,12 +165,12 @@ void game6() {
           hiiri_piiloon(TRUE);
           setfillstyle(SOLID_FILL, 0);
           for (int i = 0; i < 6; ++i) {
-            if (rivi < 10) floodfill(reika_x(i), reika_y(rivi), 62);
+            if (rivi < 10) floodfill(hole6_x(i), slot_y(rivi), 62);
             pallot[rivi6][i] = 0;
           }
           if (go == 1) {
             setcolor(1);
-            painikkeen_teksti(1);
+            panel_caption(1);
             go = 0;
           }
           hiiri_esiin();
@@ -215,28 +187,28 @@ void game6() {
           check_nuolet(alin_rivi, rivi6);
           break;
       }
-    } while (y3 == kEiVaria);
+    } while (y3 == kNoColour);
 
-    raahaa(pallo.get(), x1, y1);
+    drag_image(pallo.get(), x1, y1);
     pallo.reset();
 
     if (rivi < 10) {
       int h = -1;
       for (int i = 0; i < 6; ++i)
-        if (etaisyys(x1 + 15, y1 + 15, reika_x(i), reika_y(rivi)) < 17.0f) {
+        if (etaisyys(x1 + 15, y1 + 15, hole6_x(i), slot_y(rivi)) < 17.0f) {
           h = i;
           break;
         }
       if (h >= 0) {
         setfillstyle(style6[y3], varit6[y3]);
-        floodfill(reika_x(h), reika_y(rivi), 62);
+        floodfill(hole6_x(h), slot_y(rivi), 62);
         pallot[rivi6][h] = y3 + 1;
         if (go == 0) {
-          bool taynna = true;
-          for (int v : pallot[rivi6]) taynna = taynna && v != 0;
-          if (taynna) {
+          bool full = true;
+          for (int v : pallot[rivi6]) full = full && v != 0;
+          if (full) {
             setcolor(5);
-            painikkeen_teksti(1);
+            panel_caption(1);
             go = 1;
           }
         }

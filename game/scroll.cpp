@@ -2,24 +2,22 @@
 #include "game/scroll.h"
 
 #include "app/common.h"
-#include "app/frame.h"
+#include "app/palette.h"
 #include "board/board.h"
 #include "board/board6.h"
+#include "board/geometry.h"
 #include "game/clock.h"
 #include "hiiri/hiiri.h"
 #include "platform/graphics.h"
 
 namespace qv {
 
-int rivi6 = 0;
-unsigned char oikein6[20][2];
-
 namespace {
 
 constexpr int kKeyX[3] = {182, 197, 212};
 
 // Pegs and key pegs of the ten rows from `alin` on, from the game's data.
-void piirra_ikkuna(int alin, int (*balls)[6], unsigned char (*snadit)[2]) {
+void draw_window(int alin, int (*balls)[6], unsigned char (*snadit)[2]) {
   clear_snadit();
   for (int y = 0; y < 10; ++y) {
     check_time();
@@ -30,7 +28,7 @@ void piirra_ikkuna(int alin, int (*balls)[6], unsigned char (*snadit)[2]) {
         setfillstyle(SOLID_FILL, 0);
       else
         setfillstyle(style6[v - 1], varit6[v - 1]);
-      floodfill(249 + 39 * x, 35 + 41 * (10 - y), 62);
+      floodfill(hole6_x(x), slot_y(y), 62);
     }
     int n = 0;
     for (int k = 0; k < snadit[rivi][0]; ++k) pikkupallo(n++, y, 6, 0, 0);
@@ -50,7 +48,7 @@ void scroll_ylos(int& rivi, int rivi6, int& alin, int (*balls)[6], unsigned char
     nuolet(rivi, 63, 36);
   }
   ++alin;
-  piirra_ikkuna(alin, balls, snadit);
+  draw_window(alin, balls, snadit);
 }
 
 void scroll_alas(int& rivi, int& alin, int (*balls)[6], unsigned char (*snadit)[2]) {
@@ -60,7 +58,7 @@ void scroll_alas(int& rivi, int& alin, int (*balls)[6], unsigned char (*snadit)[
   ++rivi;
   nuolet(rivi, 63, 36);
   --alin;
-  piirra_ikkuna(alin, balls, snadit);
+  draw_window(alin, balls, snadit);
 }
 
 void check_nuolet(int alin, int rivi6) {
@@ -71,16 +69,16 @@ void check_nuolet(int alin, int rivi6) {
 
 void clear_snadit() {
   setfillstyle(SOLID_FILL, 62);
-  for (int k = 1; k <= 10; ++k)
+  for (int s = 9; s >= 0; --s)
     for (int x : kKeyX) {
-      floodfill(x, 41 * k + 28, 62);
-      floodfill(x, 41 * k + 42, 62);
+      floodfill(x, key_upper_y(s), 62);
+      floodfill(x, key_lower_y(s), 62);
     }
   setcolor(0);
-  for (int k = 1; k <= 10; ++k)
+  for (int s = 9; s >= 0; --s)
     for (int x : kKeyX) {
-      circle(x, 41 * k + 28, 5);
-      circle(x, 41 * k + 42, 5);
+      circle(x, key_upper_y(s), 5);
+      circle(x, key_lower_y(s), 5);
     }
 }
 

@@ -4,9 +4,6 @@
 
 namespace qv {
 
-int piilossa = 0;
-boolean vasen = FALSE, oikea = FALSE;
-
 int asenna_hiiri() { return mouse_reset(); }
 
 void poista_hiiri() { mouse_disable(); }

@@ -5,8 +5,6 @@
 
 namespace qv {
 
-extern int piilossa;
-
 int asenna_hiiri();
 void poista_hiiri();
 void hiiri_esiin();
@@ -43,8 +41,5 @@ boolean tutki_alue2(int x1, int y1, int x2, int y2);
 boolean tutki_aluexy(int x1, int y1, int x2, int y2, int x, int y);
 void iso_hiiri();
 void pikku_hiiri();
-
-// The button states shared by the game loops.
-extern boolean vasen, oikea;
 
 }  // namespace qv

@@ -1,15 +1,9 @@
 // High-score tables and their file.
 #pragma once
 
+#include "app/common.h"
+
 namespace qv {
-
-struct HIGHTYPE {
-  char nimi[22];
-  short level;
-  short aika;
-};
-
-extern HIGHTYPE HIGH[2][10];
 
 void alusta_highs();
 void load_highs();

@@ -1,7 +1,6 @@
 #include "menu/menu.h"
 
 #include "app/common.h"
-#include "app/frame.h"
 #include "board/boxes.h"
 #include "game/game.h"
 #include "game/game6.h"
@@ -14,11 +13,10 @@
 namespace qv {
 
 const char kuvaus[2][25] = {"4 HOLES - 8 COLORS", "6 HOLES - 12 COLORS"};
-int level = 0;
 
 namespace {
 
-void piirra_tausta() {
+void draw_background() {
   // Title: bold outline letters, each filled from its seed on the row y = 42.
   setcolor(61);
   settextstyle(BOLD_FONT, HORIZ_DIR, 5);
@@ -67,7 +65,7 @@ int main_menu() {
 
   rajat(0, 0, 638, 430);
   clearviewport();
-  piirra_tausta();
+  draw_background();
   for (int i = 0; i < 3; ++i) {
     box(320, napin_y[i], napit[i]);
     setcolor(5);
@@ -82,7 +80,7 @@ int main_menu() {
   alue[3][3] = 203;
 
   // Draws the text of element m (1..4) in the current colour.
-  auto piirra = [&](int m) {
+  auto draw_item = [&](int m) {
     settextjustify(CENTER_TEXT, BOTTOM_TEXT);
     if (m >= 1 && m <= 3)
       outtextxy(320, napin_y[m - 1], napit[m - 1]);
@@ -97,7 +95,7 @@ int main_menu() {
       apu = FALSE;
       hiiri_piiloon(TRUE);
       setcolor(5);
-      piirra(mika);
+      draw_item(mika);
       mika = 0;
       hiiri_esiin();
 
@@ -118,7 +116,7 @@ int main_menu() {
       if (mika != 0) {
         hiiri_piiloon(TRUE);
         setcolor(1);
-        piirra(mika);
+        draw_item(mika);
         hiiri_esiin();
         do {
           nappulat(vasen, oikea);

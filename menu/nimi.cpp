@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/common.h"
-#include "app/frame.h"
 #include "board/boxes.h"
 #include "game/clock.h"
 #include "menu/highs.h"

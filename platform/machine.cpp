@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 #include "platform/host.h"
 
@@ -216,11 +217,21 @@ void Machine::poll() {
   if (quit_requested()) throw QuitRequest{};
 }
 
+int out_of_memory() {
+  auto& m = machine();
+  if (m.gfx.active && m.backend()) m.backend()->stop();
+  m.gfx.active = false;
+  console_write("Out of memory\n");
+  return 1;
+}
+
 int run(int (*entry)()) {
   try {
     return entry();
   } catch (const ProgramExit& e) {
     return e.code;
+  } catch (const std::bad_alloc&) {
+    return out_of_memory();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/frame.h"
+#include "app/palette.h"
 #include "platform/graphics.h"
 
 namespace qv::test {

@@ -65,7 +65,7 @@ TEST(Clock, ShowsWholeSecondsFromTheFirstOnAndErasesTheOldValue) {
     EXPECT_EQ(value_area(), ten);
   });
   test::press(h, test::EXIT);
-  EXPECT_EQ(platform::run_headless(h, test::four_hole_program), 0);
+  EXPECT_EQ(test::run_program(h, test::four_hole_program), 0);
   EXPECT_EQ(checks, 4);
 }
 
@@ -90,7 +90,7 @@ TEST(Clock, StartsAgainWithEveryGame) {
     EXPECT_EQ(value_area(), one);
   });
   test::press(h, test::EXIT);
-  EXPECT_EQ(platform::run_headless(h, test::four_hole_program), 0);
+  EXPECT_EQ(test::run_program(h, test::four_hole_program), 0);
   test::games_to_play = 1;
   EXPECT_EQ(checks, 3);
 }
@@ -145,7 +145,7 @@ TEST(Clock, KeysTypedInPlayAreDroppedAndDoNotEndThePause) {
   });
   h.click(300, 300);
   h.wait(200).text("Z").key(13);
-  EXPECT_EQ(platform::run_headless(h, test::four_hole_program), 0);
+  EXPECT_EQ(test::run_program(h, test::four_hole_program), 0);
   EXPECT_EQ(checks, 3);
   EXPECT_TRUE(h.finished());
 }
@@ -195,7 +195,7 @@ TEST(Pause, EndsOnAKeyOrWhenAClickIsReleased) {
     hold_first = c.hold_first;
     key_first = c.key_first;
     returned_at = -1;
-    EXPECT_EQ(platform::run_headless(s, pause_entry), 0);
+    EXPECT_EQ(test::run_program(s, pause_entry), 0);
     EXPECT_EQ(returned_at, c.returns_at);
     EXPECT_EQ(keys_left, 0u);
   }

@@ -138,7 +138,7 @@ TEST(Faults, QuitAtARandomMomentSavesEveryEntryStoredSoFar) {
         armed = armed || (in_name_entry && v == View::NameEntry);
       };
       player.begin();
-      const int code = platform::run_headless(h, program_main);
+      const int code = test::run_program(h, program_main);
       ++cov.runs;
       ASSERT_TRUE(player.failure().empty()) << player.failure();
       EXPECT_EQ(code, 0);
@@ -223,7 +223,7 @@ std::string full_disk_run(const std::string& path) {
   const int saved_stdout = dup(1);
   dup2(out[1], 1);
   level = 0;
-  const int code = platform::run_headless(h, program_main);
+  const int code = test::run_program(h, program_main);
   std::fflush(stdout);
   dup2(saved_stdout, 1);
   close(out[1]);

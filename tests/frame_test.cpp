@@ -19,7 +19,7 @@ TEST(Frame, StartUpEntersGraphicsLoadsPaletteAndPlacesHiddenPointer) {
   platform::HeadlessBackend h;
   bool checked = false;
   h.at_idle([&] { checked = true; });
-  EXPECT_EQ(platform::run_headless(h, [] {
+  EXPECT_EQ(test::run_program(h, [] {
               init_all();
               auto& m = machine();
               EXPECT_TRUE(m.gfx.active);
@@ -42,7 +42,7 @@ TEST(Frame, FailedGraphicsStartPrintsThreeLinesAndExitsOne) {
   platform::HeadlessBackend h;
   h.fail_start("x11 not available");
   testing::internal::CaptureStdout();
-  int code = platform::run_headless(h, program_main);
+  int code = test::run_program(h, program_main);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(code, 1);
   EXPECT_EQ(out,
@@ -58,7 +58,7 @@ TEST(Frame, TablesAreLoadedBeforeTheGraphicsModeIsEntered) {
   platform::HeadlessBackend h;
   h.wait(100).key(27);
   testing::internal::CaptureStdout();
-  int code = platform::run_headless(h, program_main);
+  int code = test::run_program(h, program_main);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "File could not be opened");
   EXPECT_EQ(code, 1);
   EXPECT_EQ(h.presented(), 0);  // the message came before any picture
@@ -75,7 +75,7 @@ TEST(Frame, EscapeLeavesGraphicsThenSavesWithCodeZero) {
   test::ScratchDir dir;
   platform::HeadlessBackend h;
   h.wait(100).key(27);
-  EXPECT_EQ(platform::run_headless(h, program_main), 0);
+  EXPECT_EQ(test::run_program(h, program_main), 0);
   EXPECT_FALSE(machine().gfx.active);
   EXPECT_TRUE(std::filesystem::exists(dir.file("vornhigh.kvx")));
 }
@@ -84,7 +84,7 @@ TEST(Frame, WindowCloseEndsLikeTheMenusExit) {
   test::ScratchDir dir;
   platform::HeadlessBackend h;
   h.wait(100).close();
-  EXPECT_EQ(platform::run_headless(h, program_main), 0);
+  EXPECT_EQ(test::run_program(h, program_main), 0);
   EXPECT_FALSE(machine().gfx.active);
   EXPECT_TRUE(std::filesystem::exists(dir.file("vornhigh.kvx")));
 }
@@ -102,7 +102,7 @@ TEST(Frame, ClearBufferTakesEveryWaitingCode) {
 TEST(Frame, ScriptThatRunsDryEndsTheRun) {
   test::ScratchDir dir;
   platform::HeadlessBackend h;
-  EXPECT_EQ(platform::run_headless(h, program_main), platform::kScriptExhausted);
+  EXPECT_EQ(test::run_program(h, program_main), platform::kScriptExhausted);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/palette.h"
 #include "game/clock.h"
 #include "game/game6.h"
 #include "hiiri/hiiri.h"
@@ -164,7 +165,7 @@ class Game6 : public ::testing::Test {
     }
   }
 
-  int run() { return platform::run_headless(h, game6_entry); }
+  int run() { return test::run_program(h, game6_entry); }
 
   platform::HeadlessBackend h{kStart};
   const Row6 hidden = hidden_row(kStart);
@@ -384,7 +385,7 @@ TEST_F(Game6Program, AWinInTheFirstRowIsSavedInTheSixHoleTable) {
   go();
   at_idle([&] { EXPECT_EQ(test::key_pegs(0), "BBBBBB"); });
   h.wait(200).key(' ').wait(300).text("QV").key(13).wait(300).key(27);
-  EXPECT_EQ(platform::run_headless(h, program_main), 0);
+  EXPECT_EQ(test::run_program(h, program_main), 0);
 
   std::string want;
   for (int i = 0; i < 10; ++i) want += record("MASTER-QERLO!", 99, 962);
@@ -396,7 +397,7 @@ TEST_F(Game6Program, AWinInTheFirstRowIsSavedInTheSixHoleTable) {
 TEST_F(Game6Program, ClosingTheWindowMidDragForfeitsAndSavesTheTables) {
   peg(3, 0, 0);
   h.move(28, 158).wait(30).down().wait(30).move(200, 300).wait(30).close();
-  EXPECT_EQ(platform::run_headless(h, program_main), 0);
+  EXPECT_EQ(test::run_program(h, program_main), 0);
   std::string want;
   for (int i = 0; i < 20; ++i) want += record("MASTER-QERLO!", 99, 962);
   EXPECT_EQ(test::read_file(dir.file("vornhigh.kvx")), want);

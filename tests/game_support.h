@@ -11,6 +11,7 @@
 
 #include "app/common.h"
 #include "app/frame.h"
+#include "app/palette.h"
 #include "game/game.h"
 #include "hiiri/hiiri.h"
 #include "platform/graphics.h"

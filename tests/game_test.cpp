@@ -72,7 +72,7 @@ std::vector<int> message(const char* text) {
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override { test::games_to_play = 1; }
-  int play() { return platform::run_headless(h, test::four_hole_program); }
+  int play() { return test::run_program(h, test::four_hole_program); }
   // Runs `check` when the game has taken the script so far and waits.
   void at_idle(std::function<void()> check) {
     h.wait(50).at_idle([this, check] {
@@ -204,7 +204,7 @@ TEST_F(GameTest, ExitLeavesAtOnceWithTheRowCovered) {
     s.wait(300);
     test::place(s, 3, 0, 2);
     c.script(s, checks);
-    EXPECT_EQ(platform::run_headless(s, test::four_hole_program), 0);
+    EXPECT_EQ(test::run_program(s, test::four_hole_program), 0);
     EXPECT_EQ(checks, c.checks);
     EXPECT_TRUE(s.finished());
     EXPECT_TRUE(hidden_row_covered());
@@ -397,7 +397,7 @@ TEST_F(GameTest, QuittingForfeitsTheGameAndWritesTheTables) {
         s.close();
       else
         s.at_idle([] { machine().request_quit(); });  // what SIGTERM's handler does
-      EXPECT_EQ(platform::run_headless(s, test::four_hole_program), 0);
+      EXPECT_EQ(test::run_program(s, test::four_hole_program), 0);
       EXPECT_EQ(checks, 1);
       EXPECT_TRUE(test::quit_seen);
       EXPECT_TRUE(hidden_row_covered());
@@ -418,7 +418,7 @@ TEST(GameFromTheMenu, WinIsRankedAndStoredWhenThePlayerLeaves) {
   h.wait(300).key(' ');
   h.wait(200).text("EVA").key(13);
   h.wait(300).key(27);  // back in the menu: leave
-  EXPECT_EQ(platform::run_headless(h, program_main), 0);
+  EXPECT_EQ(test::run_program(h, program_main), 0);
   EXPECT_TRUE(h.finished());
   EXPECT_EQ(test::read_file(dir.file("vornhigh.kvx")), record("EVA", 1, 1) + default_records(19));
 }
@@ -443,7 +443,7 @@ TEST(GameFromTheMenu, ClosingTheWindowOrSigtermForfeitsTheGame) {
     else
       h.at_idle([] { machine().request_quit(); });
     h.wait(100).up().wait(100);
-    EXPECT_EQ(platform::run_headless(h, program_main), 0);
+    EXPECT_EQ(test::run_program(h, program_main), 0);
     EXPECT_EQ(checks, 1);
     EXPECT_TRUE(hidden_row_covered());
     EXPECT_EQ(test::read_file(dir.file("vornhigh.kvx")), default_records(20));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/palette.h"
 #include "board/boxes.h"
 #include "platform/graphics.h"
 #include "tests/support.h"

@@ -87,16 +87,9 @@ constexpr Rect kDifficultyText{185, 184, 445, 202};
 // its own working directory.
 class RunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::memset(HIGH, 0, sizeof HIGH);
-    level = 0;
-    ch = 0;
-  }
+  void SetUp() override { reset_program_state(); }
   // The next test starts clean too, whatever the run left in the globals.
-  void TearDown() override {
-    level = 0;
-    ch = 0;
-  }
+  void TearDown() override { reset_program_state(); }
   ScratchDir dir;
 };
 

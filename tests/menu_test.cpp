@@ -20,7 +20,7 @@ namespace {
 
 using platform::HeadlessBackend;
 using platform::machine;
-using platform::run_headless;
+
 using test::grab;
 using test::Rect;
 
@@ -95,7 +95,7 @@ TEST_F(Menu, ScreenHasLegendCaptionsAndDifficulty) {
     py = machine().mouse.y;
   });
   h.key(27);
-  EXPECT_EQ(run_headless(h, program_main), 0);
+  EXPECT_EQ(test::run_program(h, program_main), 0);
   EXPECT_EQ(checks, std::vector<bool>(11, true));
   EXPECT_EQ(visible, 0) << "pointer shown";
   EXPECT_EQ(px, 638);
@@ -171,7 +171,7 @@ TEST_F(Menu, TitleSeedsFillEveryLetterAndNothingElse) {
   std::vector<std::uint8_t> shown;
   HeadlessBackend h;
   h.wait(100).at_idle([&] { shown = grab({0, 0, 639, 479}); }).key(27);
-  EXPECT_EQ(run_headless(h, program_main), 0);
+  EXPECT_EQ(test::run_program(h, program_main), 0);
   ASSERT_EQ(shown.size(), outline.size());
   int wrong = 0;
   for (int i = 0; i < 640 * 100; ++i) {
@@ -193,7 +193,7 @@ TEST_F(Menu, WithoutTheFontFileTheFillsSpreadAndTheMenuWorks) {
   h.wait(100).at_idle([&] { corner = getpixel(5, 5); });
   h.click(100, 195).wait(50).at_idle([&] { toggled = difficulty_shows(1); });
   h.key(27);
-  EXPECT_EQ(run_headless(h, program_main), 0);
+  EXPECT_EQ(test::run_program(h, program_main), 0);
   EXPECT_EQ(corner, kDarkRed);
   EXPECT_TRUE(toggled);
 }
@@ -226,7 +226,7 @@ TEST_F(Menu, PressAndReleaseMustMeetOnOneButton) {
       same = grab({0, 0, 639, 479}) == before;
     });
     h.key(27);
-    EXPECT_EQ(run_headless(h, program_main), 0);
+    EXPECT_EQ(test::run_program(h, program_main), 0);
     EXPECT_TRUE(held);
     EXPECT_TRUE(back);
     EXPECT_TRUE(same) << "the menu changed";
@@ -253,7 +253,7 @@ TEST_F(Menu, DifficultySurvivesGamesAndTheHighScores) {
     note("four-hole board", getpixel(180, 300) == 0 && getpixel(210, 300) == kDarkRed);
   });
   h.click(585, 376).wait(100).key(27);
-  EXPECT_EQ(run_headless(h, program_main), 0);
+  EXPECT_EQ(test::run_program(h, program_main), 0);
   EXPECT_EQ(seen, std::vector<std::string>{});
 }
 
@@ -299,7 +299,7 @@ TEST_F(Menu, LeavingTheMenu) {
     std::vector<std::string> bad;
     HeadlessBackend h;
     c.script(*this, h, bad);
-    EXPECT_EQ(run_headless(h, program_main), 0);
+    EXPECT_EQ(test::run_program(h, program_main), 0);
     EXPECT_EQ(bad, std::vector<std::string>{});
     EXPECT_EQ(test::read_file("vornhigh.kvx"), test::default_file());
     if (std::string(c.what).rfind("EXIT", 0) == 0) {

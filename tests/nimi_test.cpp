@@ -21,7 +21,7 @@ namespace qv {
 namespace {
 
 using platform::HeadlessBackend;
-using platform::run_headless;
+
 using test::grab;
 using test::Rect;
 
@@ -175,7 +175,7 @@ TEST_F(WonGame, NameIsStoredAndSaved) {
   h.at_idle([&] { asked = grab(kWhole) == asking; });
   h.text("WINNER");
   keys(h, {13}).wait(200).key(27);
-  EXPECT_EQ(run_headless(h, program_main), 0);
+  EXPECT_EQ(test::run_program(h, program_main), 0);
   EXPECT_TRUE(asked) << "no name entry after the win";
   expect_first_entry("WINNER\n");
 }
@@ -184,7 +184,7 @@ TEST_F(WonGame, ClosingTheWindowDuringNameEntryStoresAndSaves) {
   HeadlessBackend h(kCalendar);
   win(h);
   h.text("HALF").close();
-  EXPECT_EQ(run_headless(h, program_main), 0);
+  EXPECT_EQ(test::run_program(h, program_main), 0);
   expect_first_entry("HALF\n");
 }
 

@@ -36,15 +36,12 @@ TEST(RandomPlay, HundredThousandEventsKeepPointerTablesAndNamesSound) {
   Coverage cov;
   constexpr int kEvents = 100'000;
   while (cov.events < kEvents && !testing::Test::HasFailure()) {
-    // A fresh process: the difficulty starts at four holes.
-    level = 0;
-    ch = 0;
     const long calendar = 1'000'000'000L + 100'000L * cov.runs;
     platform::HeadlessBackend h(calendar);
     int budget = std::min(kEvents - cov.events, std::uniform_int_distribution<int>(5'000, 25'000)(rng));
     RandomPlayer player(rng, h, calendar, budget, cov);
     player.begin();
-    const int code = platform::run_headless(h, program_main);
+    const int code = test::run_program(h, program_main);
     ++cov.runs;
     ASSERT_TRUE(player.failure().empty()) << player.failure();
     ASSERT_EQ(code, 0) << "run " << cov.runs;

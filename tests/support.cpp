@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/common.h"
 #include "platform/graphics.h"
 
 namespace qv::test {
@@ -45,6 +46,11 @@ Screen::~Screen() {
 }
 
 int Screen::pixel(int x, int y) const { return getpixel(x, y); }
+
+int run_program(platform::HeadlessBackend& backend, int (*entry)()) {
+  reset_program_state();
+  return platform::run_headless(backend, entry);
+}
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

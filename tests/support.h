@@ -38,6 +38,11 @@ class Screen {
   platform::HeadlessBackend* backend_;
 };
 
+// Runs `entry` headless as a fresh process would: the program's shared state
+// reset, then a fresh machine under `backend`. Returns the exit code, or
+// platform::kScriptExhausted when the script ran dry first.
+int run_program(platform::HeadlessBackend& backend, int (*entry)());
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 

@@ -208,12 +208,16 @@ class Game:
     `bold_font`: copy the shipped BOLD.CHR there.
     `env`: extra environment (e.g. faketime_env()).
     `stdin`: what standard input is (default /dev/null; "closed" closes it).
+    `binary`, `args`: another program file (an installed one), its arguments.
+    `home`: the working directory is also $HOME, and $XDG_DATA_HOME is unset
+    unless `env` sets it.
     """
 
     def __init__(self, display=None, files=None, bold_font=True, env=None,
-                 stdin=subprocess.DEVNULL):
-        if not os.access(BINARY, os.X_OK):
-            raise RuntimeError("program not built: " + BINARY)
+                 stdin=subprocess.DEVNULL, binary=None, args=(), home=False):
+        binary = binary or BINARY
+        if not os.access(binary, os.X_OK):
+            raise RuntimeError("program not built: " + binary)
         self.display = display
         self.dir = tempfile.mkdtemp(prefix="qv-e2e-")
         self._logs = tempfile.mkdtemp(prefix="qv-e2e-log-")
@@ -227,6 +231,9 @@ class Game:
                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
         if display:
             run_env.update(display.env())
+        if home:
+            run_env.pop("XDG_DATA_HOME", None)
+            run_env["HOME"] = self.dir
         run_env.update(env or {})
 
         closed = stdin == "closed"
@@ -240,7 +247,7 @@ class Game:
 
         try:
             self.proc = subprocess.Popen(
-                [BINARY], cwd=self.dir, env=run_env,
+                [binary, *args], cwd=self.dir, env=run_env,
                 stdin=subprocess.DEVNULL if closed else stdin,
                 stdout=self._out, stderr=self._err, preexec_fn=child_setup)
         except OSError:
@@ -251,6 +258,7 @@ class Game:
             raise
         self.window = None
         self.view = None
+        self.origin = (0, 0)
 
     # Lifetime
 
@@ -329,6 +337,7 @@ class Game:
         g = dict(line.split("=", 1) for line in out.split())
         x, y, w, h = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
         self.view = Viewport(w, h)
+        self.origin = (x, y)
         return x, y, w, h
 
     def resize(self, width, height):
@@ -343,7 +352,14 @@ class Game:
 
     def move(self, x, y):
         wx, wy = self.view.to_window(x, y)
+        # The arrow follows the desktop pointer from its first move after the
+        # start: a pointer already standing there (left by an earlier run) is
+        # moved off and back, so that the move is one.
+        root = (self.origin[0] + wx, self.origin[1] + wy)
+        if getattr(self.display, "pointer", None) == root:
+            self._x("xdotool", "mousemove", "--window", self.window, str(wx + 1), str(wy))
         self._x("xdotool", "mousemove", "--window", self.window, str(wx), str(wy))
+        self.display.pointer = root
 
     def down(self, button="left"):
         self._x("xdotool", "mousedown", _BUTTONS[button])

@@ -1,0 +1,39 @@
+#include "game/play.h"
+
+#include "app/common.h"
+#include "game/clock.h"
+#include "hiiri/hiiri.h"
+#include "platform/graphics.h"
+
+namespace qv {
+
+int panel_button_at(int x, int y) {
+  for (int i = 0; i < 3; ++i)
+    if (tutki_aluexy(540, 240 + 60 * i, 630, 280 + 60 * i, x, y)) return i + 1;
+  return 0;
+}
+
+void panel_caption(int painike) {
+  static const char* const kCaption[3] = {"GO!", "CLEAR", "EXIT"};
+  if (painike >= 1 && painike <= 3) outtextxy(585, 256 + 60 * (painike - 1), kCaption[painike - 1]);
+}
+
+void drag_image(const void* image, int& x, int& y) {
+  int x2, y2;
+  paikka(x, y);
+  putimage(x, y, image, XOR_PUT);
+  do {
+    x2 = x;
+    y2 = y;
+    paikka(x, y);
+    nappulat(vasen, oikea);
+    if (x != x2 || y != y2) {
+      putimage(x2, y2, image, XOR_PUT);
+      putimage(x, y, image, XOR_PUT);
+    }
+    check_time();
+  } while (vasen == TRUE);
+  putimage(x, y, image, XOR_PUT);
+}
+
+}  // namespace qv

@@ -1,0 +1,20 @@
+// Pieces the two game loops share. The loops themselves stay two, one per
+// board, as the game has them.
+#pragma once
+
+namespace qv {
+
+// The GO! (1), CLEAR (2) or EXIT (3) button whose rectangle holds (x, y);
+// 0 for none.
+int panel_button_at(int x, int y);
+// Draws the caption of panel button `painike` (1..3) in the current colour.
+// The justification is the caller's (centre/centre, as check_time leaves it).
+void panel_caption(int painike);
+
+// The drag of a picked-up peg: `image` follows the pointer by exclusive-or
+// puts, its top-left corner at the pointer, until the left button is up;
+// then it is taken off the screen. (x, y) is the last position read. The
+// clock keeps running meanwhile.
+void drag_image(const void* image, int& x, int& y);
+
+}  // namespace qv
