@@ -60,22 +60,28 @@ def main():
         "%.2f (floor %.2f)" % (s["wakeups_per_s"], floor["wakeups_per_s"]), s["wakeups_per_s"] <= 2.0)
     row("game waiting, clock running: system calls/s", "<= 30",
         "%.1f (floor %.2f)" % (s["calls_per_s"], floor["calls_per_s"]), s["calls_per_s"] <= 30.0)
-    row("game waiting, clock running: CPU (no target)", "-",
-        "%.3f %% (floor %.3f)" % (s["cpu_percent"], floor["cpu_percent"]), True)
-    rows[-1] = rows[-1][:3] + ("-",)
+    rows.append(("game waiting, clock running: CPU (no target)", "-",
+                 "%.3f %% (floor %.3f)" % (s["cpu_percent"], floor["cpu_percent"]), "-"))
 
     for how, e in w["exits"].items():
         r = e["game_ms"] / e["floor_ms"]
         row("%s -> exit, tables written (median of runs)" % how, "<= 1.5x the floor",
             "%.2fx (%.1f vs %.1f ms)" % (r, e["game_ms"], e["floor_ms"]), r <= 1.5)
 
+    def info(figure, measured):
+        rows.append((figure + " (no target)", "-", measured, "-"))
+
     for scale, p in sorted(w["present"].items()):
         r = p["BM_SdlPresentFull"] / p["BM_MemcpyWindow"]
         row("present, whole window, scale %s" % scale, "<= 2x memcpy of its bytes",
             "%.1fx (%.3f vs %.3f ms)" % (r, p["BM_SdlPresentFull"], p["BM_MemcpyWindow"]), r <= 2.0)
+        info("  the same against a bare SDL window-surface present",
+             "%.2fx (%.3f ms)" % (p["BM_SdlPresentFull"] / p["BM_FloorPresentFull"], p["BM_FloorPresentFull"]))
         r = p["BM_SdlPresentDrag"] / p["BM_MemcpyDragRect"]
         row("present, a drag move, scale %s" % scale, "<= 4x copy of its rectangle",
             "%.0fx (%.1f vs %.2f us)" % (r, p["BM_SdlPresentDrag"] * 1000, p["BM_MemcpyDragRect"] * 1000), r <= 4.0)
+        info("  the same against a bare SDL present of the rectangle",
+             "%.2fx (%.1f us)" % (p["BM_SdlPresentDrag"] / p["BM_FloorPresentDrag"], p["BM_FloorPresentDrag"] * 1000))
     for scale, d in sorted(w["drag"].items()):
         a = d["20"]
         row("drag, a move every 20 ms, scale %s: moves shown" % scale, "all",

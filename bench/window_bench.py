@@ -356,7 +356,7 @@ def drag(args, harness, xvfb, scale):
 
 def presents(bench, display):
     env = clean_env(display)
-    out = subprocess.run([bench, "--benchmark_filter=^BM_(SdlPresent|Memcpy)", "--benchmark_format=json",
+    out = subprocess.run([bench, "--benchmark_filter=^BM_(SdlPresent|FloorPresent|Memcpy)", "--benchmark_format=json",
                           "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
                          env=env, check=True, capture_output=True, text=True, timeout=300).stdout
     result = {}
