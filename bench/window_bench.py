@@ -34,6 +34,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -199,8 +200,16 @@ def exit_after(proc, how, display, window, xdrive):
         out = subprocess.run([xdrive, "close", window], env=clean_env(display), check=True,
                              capture_output=True, text=True).stdout
         t0 = float(out.split()[0])
-    code = proc.wait(10)
-    return (time.monotonic() - t0) * 1000.0, code
+    # A blocking wait: Popen.wait(timeout) polls with growing sleeps, which
+    # would round the time up to its steps.
+    watchdog = threading.Timer(10.0, proc.kill)
+    watchdog.start()
+    try:
+        code = proc.wait()
+        t1 = time.monotonic()
+    finally:
+        watchdog.cancel()
+    return (t1 - t0) * 1000.0, code
 
 
 def exits(args, harness, xvfb, runs):
