@@ -1,3 +1,6 @@
+#include <memory>
+#include <new>
+
 #include "app/frame.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
@@ -6,7 +9,12 @@
 int main() {
   using namespace qv::platform;
   install_signal_handlers();
-  auto backend = make_sdl_backend();
+  std::unique_ptr<Backend> backend;
+  try {
+    backend = make_sdl_backend();
+  } catch (const std::bad_alloc&) {
+    return out_of_memory();
+  }
   machine().set_backend(backend.get());
   int code = run(qv::program_main);
   if (machine().gfx.active) qv::closegraph();

@@ -1,5 +1,6 @@
 // File services of the high-score tables: files read and written byte for
-// byte, with no line-end translation.
+// byte, with no line-end translation. The system side (locks, the safe
+// replace, opening without blocking) is platform/file_host.h.
 #pragma once
 
 #include <cstddef>
@@ -16,10 +17,16 @@ constexpr int kFileRead = 4;
 // decide, for the superuser too: a file marked read-only is read-only to all.
 int file_access(const char* path, int mode);
 
+// True when something other than a regular file lies at `path`: a
+// directory, a FIFO, a device, a symbolic link that leads nowhere or to one
+// of those. Such a path cannot be opened.
+bool file_unusable(const char* path);
+
 // A file open for reading.
 struct FileIn;
 
-// Opens an existing regular file for reading; nullptr when that fails.
+// Opens an existing regular file for reading (links followed); nullptr when
+// that fails or when anything else lies there. Never blocks.
 FileIn* file_open_read(const char* path);
 // Reads the bytes up to and including the next newline, at most n - 1 of
 // them, and terminates them in `buf`. Returns nullptr, leaving `buf` as it
@@ -28,23 +35,37 @@ char* file_read_line(char* buf, int n, FileIn* f);
 // A 16-bit word, low byte first, as a signed number; -1 when the two bytes
 // cannot be read.
 int file_read_word(FileIn* f);
+// True once a read has met the end of the file before it had what it asked
+// for: a line without its newline (and shorter than the limit) or a word
+// without both bytes.
+bool file_ended(const FileIn* f);
 void file_close(FileIn* f);
 
-// A new version of a file, written beside the old one.
+// A new version of a file, to be put in the old one's place. From
+// file_open_replace to file_commit or file_discard other games' saves of the
+// same file wait.
 struct FileOut;
 
-// Starts a new version of `path` under a temporary name in the same
-// directory; the old file is not touched. nullptr when that fails or when
-// `path` exists and is marked read-only.
+// Starts a new version of `path` (through a symbolic link, of the file it
+// leads to); the old file is not touched. nullptr when that fails, when
+// `path` is marked read-only, or when it cannot be opened (file_unusable).
 FileOut* file_open_replace(const char* path);
+// The file as it is now, read again while the new version is held; nullptr
+// when it is missing, cannot be read, or is not both readable and writable
+// by its permission bits.
+FileIn* file_reread(FileOut* f);
 // Writes, checked; false once any write of `f` has failed.
 bool file_write_block(FileOut* f, const void* data, std::size_t n);
 bool file_write_word(FileOut* f, int word);
-// Completes the new version (flush, sync, close) and renames it over the old
-// file. On any failure, now or in an earlier write, the new version is
-// removed, the old file stays as it was, and the result is false.
+// Puts the new version in place (see HostUpdate::write) and ends the
+// update. On any failure, now or in an earlier write, the result is false
+// and the old file stays as it was (when it had to be written in place, it
+// may be partly written).
 bool file_commit(FileOut* f);
 // Drops the new version; the old file stays as it was.
 void file_discard(FileOut* f);
+
+// Removes the temporary files that killed runs left beside `path`.
+void file_tidy(const char* path);
 
 }  // namespace qv

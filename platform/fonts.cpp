@@ -1,8 +1,8 @@
 #include "platform/fonts.h"
 
-#include <cstdio>
 #include <memory>
 
+#include "platform/file_host.h"
 #include "platform/graphics.h"
 
 namespace qv::platform {
@@ -100,18 +100,13 @@ namespace {
 
 std::unique_ptr<StrokeFont> bold_cache;
 
+// A .CHR file holds at most 64 KiB of header and data; a FIFO or anything
+// else that is not a regular file counts as a missing font.
 bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  bytes.clear();
-  std::uint8_t buf[4096];
-  std::size_t n;
-  // A .CHR file holds at most 64 KiB of header and data.
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() <= 0x20000)
-    bytes.insert(bytes.end(), buf, buf + n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  std::string data;
+  if (host_read(path.c_str(), data, 0x21000) != HostRead::ok) return false;
+  bytes.assign(data.begin(), data.end());
+  return true;
 }
 
 }  // namespace

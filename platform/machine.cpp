@@ -4,6 +4,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <new>
 
 namespace qv::platform {
 
@@ -215,11 +216,21 @@ void Machine::poll() {
   if (g_quit.load()) throw QuitRequest{};
 }
 
+int out_of_memory() {
+  auto& m = machine();
+  if (m.gfx.active && m.backend()) m.backend()->stop();
+  m.gfx.active = false;
+  console_write("Out of memory\n");
+  return 1;
+}
+
 int run(int (*entry)()) {
   try {
     return entry();
   } catch (const ProgramExit& e) {
     return e.code;
+  } catch (const std::bad_alloc&) {
+    return out_of_memory();
   }
 }
 

@@ -101,7 +101,12 @@ Machine& machine();
 void install_signal_handlers();
 
 // Runs a program entry under the current backend and returns its exit code:
-// ProgramExit gives its code, the entry's return value is the code otherwise.
+// ProgramExit gives its code, the entry's return value is the code otherwise;
+// an allocation that failed anywhere ends as out_of_memory() says.
 int run(int (*entry)());
+
+// The end of a run that found no memory: the graphics mode is left, "Out of
+// memory" goes to the console, and the exit code is 1. Nothing is saved.
+int out_of_memory();
 
 }  // namespace qv::platform

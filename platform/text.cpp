@@ -78,16 +78,19 @@ void draw_stroked(const StrokeFont& f, int x, int y, const char* text) {
   if (g.vjust == TOP_TEXT) ref2 = 2LL * f.org_to_cap;
   else if (g.vjust == CENTER_TEXT) ref2 = static_cast<long long>(f.org_to_cap) + f.org_to_dec;
   else ref2 = 0;
-  auto px = [&](long long ux) { return static_cast<int>(left + div_round(ux * s.num, s.den)); };
+  // Each letter starts at a whole pixel, the pen position rounded, and its
+  // points are placed from there: every copy of a letter is the same picture.
+  auto px = [&](long long ux) { return static_cast<int>(div_round(ux * s.num, s.den)); };
   auto py = [&](int uy) { return static_cast<int>(y + div_round((ref2 - 2LL * uy) * s.num, 2 * s.den)); };
   long long pen = 0;
   for (const char* p = text; *p; ++p) {
     const auto* glyph = f.glyph(static_cast<unsigned char>(*p));
     if (!glyph) continue;
-    int cx = px(pen), cy = py(0);
+    const long long origin = left + px(pen);
+    int cx = static_cast<int>(origin), cy = py(0);
     const platform::StrokeOp* op = f.ops.data() + glyph->first_op;
     for (std::uint32_t i = 0; i < glyph->op_count; ++i, ++op) {
-      int nx = px(pen + op->x), ny = py(op->y);
+      int nx = static_cast<int>(origin + px(op->x)), ny = py(op->y);
       if (op->draw) platform::draw_line(cx, cy, nx, ny, color);
       cx = nx;
       cy = ny;

@@ -52,6 +52,10 @@ void set_entry(HIGHTYPE& h, const Entry& e) {
 
 Entry entry_of(const HIGHTYPE& h) { return {std::string(h.nimi), h.level, h.aika}; }
 
+bool is_default(const HIGHTYPE& h) {
+  return std::string(h.nimi) == "MASTER-QERLO!\n" && h.level == 99 && h.aika == 962;
+}
+
 std::vector<std::string> files_in(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
@@ -129,24 +133,21 @@ TEST_F(Highs, DamagedFilesLoadWithoutHarm) {
       {"empty file", "",
        [] {
          for (auto& t : HIGH)
-           for (auto& e : t) {
-             EXPECT_EQ(entry_of(e).nimi, "");
-             EXPECT_EQ(e.level, -1);
-             EXPECT_EQ(e.aika, -1);
-           }
+           for (auto& e : t) EXPECT_TRUE(is_default(e));
        }},
       {"cut inside a name", valid2 + "PAR",
        [] {
          EXPECT_EQ(entry_of(HIGH[0][1]).nimi, "TWO\n");
-         EXPECT_EQ(entry_of(HIGH[0][2]).nimi, "PAR");
-         EXPECT_EQ(HIGH[0][2].level, -1);
-         EXPECT_EQ(entry_of(HIGH[0][3]).nimi, "");
+         EXPECT_EQ(HIGH[0][1].aika, 4);
+         EXPECT_TRUE(is_default(HIGH[0][2]));
+         EXPECT_TRUE(is_default(HIGH[1][9]));
        }},
       {"cut inside a number", record({"AB\n", 0, 0}).substr(0, 4),
+       [] { EXPECT_TRUE(is_default(HIGH[0][0])); }},
+      {"cut after the last name", test::default_file().substr(0, 358),
        [] {
-         EXPECT_EQ(entry_of(HIGH[0][0]).nimi, "AB\n");
-         EXPECT_EQ(HIGH[0][0].level, -1);
-         EXPECT_EQ(HIGH[0][0].aika, -1);
+         EXPECT_TRUE(is_default(HIGH[1][8]));
+         EXPECT_TRUE(is_default(HIGH[1][9]));
        }},
       {"name without a newline", std::string(30, 'A') + valid2,
        [] { EXPECT_EQ(entry_of(HIGH[0][0]).nimi, std::string(21, 'A')); }},
@@ -190,15 +191,15 @@ TEST_F(Highs, DamagedFilesLoadWithoutHarm) {
 }
 
 TEST_F(Highs, NamesFromDamagedFilesAreWrittenInStep) {
-  // 21 bytes without a newline, then a name cut by the end of the file: each
-  // is written as at most 20 characters ended by a newline.
+  // 21 bytes without a newline, then a record cut by the end of the file:
+  // the first is written as 20 characters ended by a newline, the cut record
+  // and all after it as the default entry.
   write_file(kFile, std::string(21, 'Z') + std::string("\x04\0\x05\0", 4) + "CUT");
   load_highs();
   EXPECT_EQ(entry_of(HIGH[0][0]).nimi, std::string(21, 'Z'));
   save_highs();
   std::string want = std::string(20, 'Z') + "\n" + std::string("\x04\0\x05\0", 4) +
-                     "CUT\n\xFF\xFF\xFF\xFF";
-  for (int i = 2; i < 20; ++i) want += "\n\xFF\xFF\xFF\xFF";
+                     test::default_file().substr(18);
   EXPECT_EQ(read_file(kFile), want);
 }
 

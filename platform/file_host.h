@@ -1,0 +1,69 @@
+// The system side of the file services of files.h: what lies at a path,
+// reading a file without blocking on anything that is not one, and the
+// update of a file under a lock (a new version put in its place in one step,
+// or a checked write in place where the folder allows no new file).
+//
+// file_host_posix.cpp provides it on POSIX systems. A platform without
+// locks, unnamed files or ownership (a browser's file system) links its own
+// implementation of these few functions instead; nothing above this header
+// changes for it.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace qv::platform {
+
+// What lies at a path, symbolic links followed.
+enum class HostKind {
+  missing,  // nothing (and no link either)
+  regular,  // a regular file
+  other,    // anything else: a directory, a FIFO, a device, a link that leads nowhere
+};
+HostKind host_kind(const char* path);
+
+// 0 when `path` (links followed) exists and its permission bits grant the
+// caller every bit of `mode` (4 read, 2 write), -1 otherwise. The bits of the
+// class the caller falls in (owner, group, other) decide, also for the
+// superuser.
+int host_access(const char* path, int mode);
+
+enum class HostRead {
+  ok,       // `bytes` holds the file (up to the limit)
+  missing,  // nothing at the path
+  refused,  // not a regular file, a link that leads nowhere, no permission, a read error
+};
+
+// Reads the regular file at `path` (links followed), at most `limit` bytes.
+// Never blocks on a FIFO or a device: those are refused.
+HostRead host_read(const char* path, std::string& bytes, std::size_t limit);
+
+// One update of a file. From its start to its end, updates of the same file
+// by other processes wait; destroying it ends the update and removes
+// anything it left unfinished.
+class HostUpdate {
+ public:
+  virtual ~HostUpdate() = default;
+  // The file as it is now, under the lock.
+  virtual HostRead read(std::string& bytes, std::size_t limit) = 0;
+  // Makes `n` bytes the file's content: a new version beside the old one,
+  // with the old one's permissions and owner, put in its place in one step;
+  // where the folder takes no new file, or the owner cannot be kept, a
+  // checked write in place. False when any step failed: after a failed
+  // replace the old file is as it was, after a failed write in place it may
+  // be partly written.
+  virtual bool write(const void* data, std::size_t n) = 0;
+};
+
+// Starts an update of `path`. A symbolic link is followed: the file it leads
+// to is updated, in that file's folder. Temporary files that earlier runs
+// left beside the file are removed. nullptr when `path` is something that
+// cannot be written: not a regular file, or a link that leads nowhere.
+std::unique_ptr<HostUpdate> host_begin_update(const char* path);
+
+// Removes, under the same lock, the temporary files earlier runs left
+// beside the file at `path` (links followed). Called at start-up.
+void host_tidy(const char* path);
+
+}  // namespace qv::platform
