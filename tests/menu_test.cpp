@@ -214,7 +214,6 @@ TEST_F(Menu, PressAndReleaseMustMeetOnOneButton) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ch = 0;
     std::vector<std::uint8_t> before;
     bool held = false, back = false, same = false;
     HeadlessBackend h;
@@ -262,6 +261,7 @@ TEST_F(Menu, LeavingTheMenu) {
   struct Case {
     const char* what;
     std::function<void(Menu&, HeadlessBackend&, std::vector<std::string>&)> script;
+    bool exit_caption_pressed = false;  // the run ends with EXIT's caption drawn pressed
   };
   const Case cases[] = {
       {"Escape while waiting", [](Menu&, HeadlessBackend& h, auto&) { h.wait(100).key(27); }},
@@ -279,7 +279,7 @@ TEST_F(Menu, LeavingTheMenu) {
          h.up();
        }},
       {"EXIT AND SAVE HIGHSCORES, caption left pressed",
-       [](Menu& m, HeadlessBackend& h, auto&) { h.wait(100).click(m.cx(2), m.cy(2)); }},
+       [](Menu& m, HeadlessBackend& h, auto&) { h.wait(100).click(m.cx(2), m.cy(2)); }, true},
       {"window closed", [](Menu&, HeadlessBackend& h, auto&) { h.wait(100).close(); }},
       {"window closed on the high scores",
        [](Menu& m, HeadlessBackend& h, auto&) { h.wait(100).click(m.cx(0), m.cy(0)).wait(100).close(); }},
@@ -294,7 +294,6 @@ TEST_F(Menu, LeavingTheMenu) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ch = 0;
     std::remove("vornhigh.kvx");
     std::vector<std::string> bad;
     HeadlessBackend h;
@@ -302,7 +301,7 @@ TEST_F(Menu, LeavingTheMenu) {
     EXPECT_EQ(test::run_program(h, program_main), 0);
     EXPECT_EQ(bad, std::vector<std::string>{});
     EXPECT_EQ(test::read_file("vornhigh.kvx"), test::default_file());
-    if (std::string(c.what).rfind("EXIT", 0) == 0) {
+    if (c.exit_caption_pressed) {
       EXPECT_TRUE(caption_shows(2, true));
     }
   }
