@@ -24,6 +24,7 @@
 #include "app/frame.h"
 #include "menu/highs.h"
 #include "menu/menu.h"
+#include "tests/support.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "tests/game_support.h"
@@ -98,13 +99,7 @@ inline std::string table_fault() {
 inline std::string encode_tables() {
   std::string out;
   for (auto& table : HIGH)
-    for (auto& e : table) {
-      out.append(e.nimi, std::strlen(e.nimi));
-      for (int v : {static_cast<int>(e.level), static_cast<int>(e.aika)}) {
-        out += static_cast<char>(v & 0xFF);
-        out += static_cast<char>((v >> 8) & 0xFF);
-      }
-    }
+    for (auto& e : table) out += record_bytes(std::string(e.nimi), e.level, e.aika);
   return out;
 }
 
