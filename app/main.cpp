@@ -1,17 +1,67 @@
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "app/frame.h"
+#include "app/options.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
+#include "platform/paths.h"
 #include "platform/sdl_backend.h"
+#include "platform/shots.h"
 
-int main() {
+namespace {
+
+int usage_error(const std::string& program, const std::string& why) {
+  std::fprintf(stderr, "%s: %s\n%s", program.c_str(), why.c_str(), qv::usage_text(program).c_str());
+  return 2;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   using namespace qv::platform;
   install_signal_handlers();
+
+  const std::string program = "quarvellon";
+  qv::Options options = qv::parse_options(argc, argv);
+  switch (options.action) {
+    case qv::Options::Help:
+      std::fputs(qv::usage_text(program).c_str(), stdout);
+      return 0;
+    case qv::Options::Version:
+      std::fputs(qv::version_text().c_str(), stdout);
+      return 0;
+    case qv::Options::Error:
+      return usage_error(program, options.error);
+    case qv::Options::Run:
+      break;
+  }
+  if (!options.data_dir.empty() && !is_directory(options.data_dir))
+    return usage_error(program, "--data-dir: no such folder '" + options.data_dir + "'");
+  set_locations(choose_locations(gather_location_inputs(options.scores, options.data_dir)));
+
+  WindowOptions window;
+  window.fullscreen = options.fullscreen;
+  window.scale = options.scale;
+  window.on_screenshot = [](const Frame& frame) {
+    std::string message;
+    if (save_screenshot(frame, message))
+      std::fprintf(stderr, "Screenshot saved: %s\n", message.c_str());
+    else
+      std::fprintf(stderr, "Screenshot not saved: %s\n", message.c_str());
+  };
   std::unique_ptr<Backend> backend;
   try {
-    backend = make_sdl_backend();
+    backend = make_sdl_backend(window);
   } catch (const std::bad_alloc&) {
     return out_of_memory();
   }

@@ -1,8 +1,4 @@
 # Developer tools.
-find_package(PNG REQUIRED)
-add_library(qv_png STATIC platform/png.cpp)
-target_link_libraries(qv_png PUBLIC qv_platform PNG::PNG)
-
 # tools/screenshot SCRIPT OUTDIR: headless run saving PNG snapshots.
 add_executable(qv_screenshot tools/screenshot.cpp)
 target_link_libraries(qv_screenshot PRIVATE qv_game qv_png)

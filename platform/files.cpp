@@ -6,6 +6,8 @@
 
 #include "platform/file_host.h"
 
+#include "platform/paths.h"
+
 namespace qv {
 
 using platform::HostKind;
@@ -20,10 +22,13 @@ constexpr std::size_t kReadLimit = 1 << 20;
 
 int file_access(const char* path, int mode) {
   if (!path) return -1;
-  return platform::host_access(path, mode);
+  const std::string where = platform::resolve_file(path);  // bare names to their chosen place
+  return platform::host_access(where.c_str(), mode);
 }
 
-bool file_unusable(const char* path) { return path && platform::host_kind(path) == HostKind::other; }
+bool file_unusable(const char* path) {
+  return path && platform::host_kind(platform::resolve_file(path).c_str()) == HostKind::other;
+}
 
 struct FileIn {
   std::string bytes;
@@ -32,6 +37,8 @@ struct FileIn {
 };
 
 FileIn* file_open_read(const char* path) {
+  const std::string where = platform::resolve_file(path);  // bare names to their chosen place
+  if (path) path = where.c_str();
   if (!path) return nullptr;
   auto f = std::make_unique<FileIn>();
   if (platform::host_read(path, f->bytes, kReadLimit) != HostRead::ok) return nullptr;
@@ -81,6 +88,8 @@ struct FileOut {
 };
 
 FileOut* file_open_replace(const char* path) {
+  const std::string where = platform::resolve_file_for_write(path);  // bare names to their chosen place
+  if (path) path = where.c_str();
   if (!path || !*path) return nullptr;
   HostKind kind = platform::host_kind(path);
   if (kind == HostKind::other) return nullptr;
@@ -120,7 +129,7 @@ bool file_commit(FileOut* f) {
 void file_discard(FileOut* f) { delete f; }
 
 void file_tidy(const char* path) {
-  if (path) platform::host_tidy(path);
+  if (path) platform::host_tidy(platform::resolve_file(path).c_str());
 }
 
 }  // namespace qv

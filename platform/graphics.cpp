@@ -10,6 +10,7 @@
 #include "platform/draw.h"
 #include "platform/fonts.h"
 #include "platform/machine.h"
+#include "platform/paths.h"
 
 namespace qv {
 
@@ -98,7 +99,7 @@ int registerbgifont(const void* font) {
 
 void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver) {
   auto& m = machine();
-  m.font_path = pathtodriver ? pathtodriver : "";
+  m.font_path = platform::resolve_font_dir(pathtodriver);
   platform::forget_loaded_fonts();
   if (!graphdriver || *graphdriver != VGA || !graphmode || *graphmode != VGAHI) {
     m.last_error = "Invalid graphics mode";

@@ -25,11 +25,12 @@ const char32_t kHigh[128] = {
 
 }  // namespace
 
-KeyAction translate_key(const KeyPress& k) {
+KeyAction translate_key(const KeyStroke& k) {
   auto codes = [](int code, int code2 = -1) { return KeyAction{KeyAction::Codes, code, code2}; };
   const bool enter = k.key == key::Enter || k.key == key::KeypadEnter;
   if ((enter && k.alt) || k.key == key::F1 + 10)
     return k.repeat ? KeyAction{} : KeyAction{KeyAction::ToggleFullScreen};
+  if (k.key == key::F1 + 11) return k.repeat ? KeyAction{} : KeyAction{KeyAction::Screenshot};
   if (enter) return codes(k.ctrl ? 10 : 13);
   if (k.key == key::Backspace) return codes(k.ctrl ? 127 : 8);
   if (k.key == key::Tab) return k.shift ? codes(0, scan::ShiftTab) : codes(9);

@@ -4,6 +4,7 @@
 #include "platform/sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "platform/keys.h"
 #include "platform/viewport.h"
@@ -67,6 +69,7 @@ int key_of(SDL_Keycode sym, SDL_Scancode sc) {
 
 class SdlBackend : public Backend {
  public:
+  explicit SdlBackend(WindowOptions options) : options_(std::move(options)) {}
   ~SdlBackend() override { stop(); }
 
   bool start(std::string& error) override;
@@ -88,6 +91,14 @@ class SdlBackend : public Backend {
   Viewport event_viewport() const;
   void show();
   void toggle_fullscreen();
+  void set_fullscreen(bool full);
+  bool window_manager_running() const;
+  void follow_pointer();
+  void screenshot();
+
+  WindowOptions options_;
+  bool own_fullscreen_ = false;  // covering the display by itself, no window manager
+  SDL_Rect windowed_{};          // the window's place before that
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
@@ -126,10 +137,12 @@ bool SdlBackend::start(std::string& error) {
 
   SDL_Rect usable{0, 0, kWidth, kHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-  int scale = whole_scale(usable.w, usable.h);
+  int scale = options_.scale > 0 ? options_.scale : whole_scale(usable.w, usable.h);
   window_ = SDL_CreateWindow("Quarvellon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kWidth * scale, kHeight * scale, SDL_WINDOW_RESIZABLE);
   if (!window_) return fail(SDL_GetError());
+  SDL_SetWindowMinimumSize(window_, kWidth, kHeight);
+  if (options_.fullscreen) set_fullscreen(true);
   surface_ = SDL_GetWindowSurface(window_);
   if (!surface_) return fail(SDL_GetError());
 
@@ -233,15 +246,83 @@ void SdlBackend::queue_key(int code, int code2) {
 }
 
 void SdlBackend::toggle_fullscreen() {
-  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  set_fullscreen(!own_fullscreen_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN));
   surface_ = SDL_GetWindowSurface(window_);
   show();
+  follow_pointer();
+}
+
+// Full screen is the window manager's business when one runs. Without one
+// nobody acts on the request while SDL takes the window for display-sized,
+// so the window itself is made to cover the display and put back after.
+void SdlBackend::set_fullscreen(bool full) {
+  if (own_fullscreen_) {
+    if (full) return;
+    own_fullscreen_ = false;
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    return;
+  }
+  if (window_manager_running()) {
+    SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return;
+  }
+  if (!full) return;
+  own_fullscreen_ = true;
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  SDL_Rect bounds{0, 0, windowed_.w, windowed_.h};
+  SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds);
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+  SDL_SetWindowSize(window_, bounds.w, bounds.h);
+}
+
+// An X11 window manager announces itself on the root window; other video
+// drivers always have something that places windows.
+bool SdlBackend::window_manager_running() const {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info)) return true;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) {
+    Display* d = info.info.x11.display;
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
+                                    &format, &items, &after, &data) == Success &&
+                 type == XA_WINDOW && items == 1;
+    if (data) XFree(data);
+    return found;
+  }
+#endif
+  return true;
+}
+
+// After the window changed size or place under a still pointer, the arrow
+// goes to where the pointer now is over the picture.
+void SdlBackend::follow_pointer() {
+  if (!window_ || SDL_GetMouseFocus() != window_) return;
+  int gx = 0, gy = 0, wx = 0, wy = 0;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  SDL_GetWindowPosition(window_, &wx, &wy);
+  last_x_ = last_y_ = -1;
+  motion(gx - wx, gy - wy);
+}
+
+void SdlBackend::screenshot() {
+  if (!options_.on_screenshot || !have_frame_) return;
+  options_.on_screenshot(Frame{&shown_, shown_dac_.data(), shown_pointer_, shown_x_, shown_y_});
 }
 
 void SdlBackend::key_down(const SDL_KeyboardEvent& k) {
   const Uint16 mod = k.keysym.mod;
-  KeyPress press;
+  KeyStroke press;
   press.key = key_of(k.keysym.sym, k.keysym.scancode);
   press.ctrl = (mod & KMOD_CTRL) != 0;
   press.shift = (mod & KMOD_SHIFT) != 0;
@@ -250,6 +331,7 @@ void SdlBackend::key_down(const SDL_KeyboardEvent& k) {
   press.repeat = k.repeat != 0;
   const KeyAction action = translate_key(press);
   if (action.kind == KeyAction::ToggleFullScreen) toggle_fullscreen();
+  if (action.kind == KeyAction::Screenshot) screenshot();
   if (action.kind == KeyAction::Codes) queue_key(action.code, action.code2);
   // Everything else that types a character arrives as text input.
 }
@@ -265,6 +347,7 @@ void SdlBackend::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           surface_ = SDL_GetWindowSurface(window_);
           show();
+          follow_pointer();
           break;
         case SDL_WINDOWEVENT_EXPOSED:
           show();
@@ -400,6 +483,8 @@ void SdlBackend::show() {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_sdl_backend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> make_sdl_backend(const WindowOptions& options) {
+  return std::make_unique<SdlBackend>(options);
+}
 
 }  // namespace qv::platform

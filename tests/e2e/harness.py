@@ -229,12 +229,16 @@ class Game:
     `bold_font`: copy the shipped BOLD.CHR there.
     `env`: extra environment (e.g. faketime_env()).
     `stdin`: what standard input is (default /dev/null; "closed" closes it).
+    `binary`, `args`: another program file (an installed one), its arguments.
+    `home`: the working directory is also $HOME, and $XDG_DATA_HOME is unset
+    unless `env` sets it.
     """
 
     def __init__(self, display=None, files=None, bold_font=True, env=None,
-                 stdin=subprocess.DEVNULL):
-        if not os.access(BINARY, os.X_OK):
-            raise RuntimeError("program not built: " + BINARY)
+                 stdin=subprocess.DEVNULL, binary=None, args=(), home=False):
+        binary = binary or BINARY
+        if not os.access(binary, os.X_OK):
+            raise RuntimeError("program not built: " + binary)
         self.display = display
         self.dir = tempfile.mkdtemp(prefix="qv-e2e-")
         self._logs = tempfile.mkdtemp(prefix="qv-e2e-log-")
@@ -248,6 +252,9 @@ class Game:
                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
         if display:
             run_env.update(display.env())
+        if home:
+            run_env.pop("XDG_DATA_HOME", None)
+            run_env["HOME"] = self.dir
         run_env.update(env or {})
 
         closed = stdin == "closed"
@@ -261,7 +268,7 @@ class Game:
 
         try:
             self.proc = subprocess.Popen(
-                [BINARY], cwd=self.dir, env=run_env,
+                [binary, *args], cwd=self.dir, env=run_env,
                 stdin=subprocess.DEVNULL if closed else stdin,
                 stdout=self._out, stderr=self._err, preexec_fn=child_setup)
         except OSError:

@@ -1,0 +1,62 @@
+// Where the program's files live. Started from a folder that holds the title
+// font, everything stays in that folder; otherwise the font comes from the
+// installed data folder and the high-score file from the user's data folder
+// ($XDG_DATA_HOME/quarvellon). The file services and initgraph ask this
+// layer where a name is; the game keeps using bare names.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace qv::platform {
+
+// The name the game gives its high-score file.
+constexpr const char* kScoresName = "vornhigh.kvx";
+// The title font's file name.
+constexpr const char* kFontName = "BOLD.CHR";
+
+struct Locations {
+  std::string font_dir;                 // "" = the current folder
+  std::string scores_file = kScoresName;
+  bool make_scores_dir = false;         // create the file's folder on first save
+};
+
+// What the choice depends on, gathered from the process by
+// gather_location_inputs().
+struct LocationInputs {
+  bool cwd_has_font = false;           // the current folder holds BOLD.CHR
+  std::string exe_dir;                 // folder of the running program, "" unknown
+  std::string xdg_data_home;           // $XDG_DATA_HOME as set, "" unset
+  std::string home;                    // the user's home folder, "" unknown
+  std::string scores_option;           // --scores FILE, "" not given
+  std::string data_dir_option;         // --data-dir DIR, "" not given
+  std::function<bool(const std::string&)> has_font;  // a folder holds BOLD.CHR
+};
+
+Locations choose_locations(const LocationInputs& in);
+LocationInputs gather_location_inputs(const std::string& scores_option,
+                                      const std::string& data_dir_option);
+
+// The locations in force; the defaults are the current folder's.
+void set_locations(const Locations& where);
+const Locations& locations();
+
+// The path the file services use for `name`: the high-score file's name
+// maps to the chosen file, other names are used as given.
+std::string resolve_file(const char* name);
+// The same for a file about to be written: the high-score file's folder is
+// made first where it is made on first save. Creation failures are left to
+// the write, which then fails as for any folder it cannot write.
+std::string resolve_file_for_write(const char* name);
+// The folder initgraph reads fonts from: the one the program names, or the
+// chosen font folder when it names none.
+std::string resolve_font_dir(const char* requested);
+
+// Folder of the high-score file ("." for a bare name); the user's
+// screenshots go there. Made on demand like the file's folder.
+std::string scores_dir(bool make = false);
+
+// Folder of the running program, from /proc/self/exe; "" when unknown.
+std::string executable_dir();
+
+}  // namespace qv::platform

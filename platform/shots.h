@@ -1,0 +1,19 @@
+// The player's screenshots: the shown 640 x 480 picture, pointer included, as
+// a PNG named by the local date and time, beside the high-score file.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace qv::platform {
+
+// "quarvellon-YYYYMMDD-HHMMSS.png" for `when` in local time.
+std::string screenshot_name(std::time_t when);
+
+// Saves `frame` in the high-score file's folder under a name not yet taken;
+// true with the file's path in `message`, false with the reason.
+bool save_screenshot(const Frame& frame, std::string& message);
+
+}  // namespace qv::platform

@@ -1,0 +1,162 @@
+// The browser backend. The page (web/page.js) queues its input events as
+// records of five integers; pump() takes them, and block() suspends the
+// program on a promise that the next event or the timeout resolves, so a
+// waiting page does nothing until something happens. Frames go to the
+// canvas with one putImageData each; the machine presents only when the
+// surface or the pointer changed.
+#include "platform/web_backend.h"
+
+#include <emscripten.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/viewport.h"
+#include "platform/web_keys.h"
+
+namespace qv::platform {
+
+namespace {
+
+// Record kinds, as web/page.js writes them.
+enum Record { kMove = 1, kButton = 2, kKey = 3, kText = 4, kResize = 5 };
+constexpr int kRecordInts = 5;
+constexpr int kMaxRecords = 256;
+
+EM_JS(int, page_take, (int* out, int max_records), {
+  return Module.qvTake(out, max_records);
+});
+EM_ASYNC_JS(void, page_wait, (int ms), {
+  await Module.qvWait(ms);
+});
+EM_JS(void, page_show, (const void* rgba), {
+  Module.qvShow(rgba);
+});
+EM_JS(void, page_place, (int scale, int x, int y), {
+  Module.qvPlace(scale, x, y);
+});
+EM_JS(double, page_calendar_ms, (), {
+  return Date.now();
+});
+EM_JS(double, page_now_ms, (), {
+  return performance.now();
+});
+
+class WebBackend : public Backend {
+ public:
+  explicit WebBackend(std::function<void()> on_idle) : on_idle_(std::move(on_idle)) {}
+
+  bool start(std::string&) override {
+    started_ = true;
+    last_x_ = last_y_ = -1;
+    pump();
+    return true;
+  }
+  void stop() override { started_ = false; }
+  void pump() override;
+  void block(int ms) override;
+  std::int64_t now_ms() override { return static_cast<std::int64_t>(page_now_ms()); }
+  long calendar_seconds() override {
+    return static_cast<long>(std::floor(page_calendar_ms() / 1000.0));
+  }
+  int ms_to_next_second() override {
+    double ms = page_calendar_ms();
+    int rest = 1000 - static_cast<int>(ms - 1000.0 * std::floor(ms / 1000.0));
+    return rest < 1 ? 1 : rest > 1000 ? 1000 : rest;
+  }
+  void present(const Frame& frame) override;
+  void pointer_moved(int, int) override { last_x_ = last_y_ = -1; }
+
+ private:
+  void motion(int px, int py);
+  void queue_key(int code, int code2);
+
+  std::function<void()> on_idle_;
+  bool started_ = false;
+  Viewport viewport_{1, 0, 0};
+  int last_x_ = -1, last_y_ = -1;
+  std::array<int, kMaxRecords * kRecordInts> records_{};
+  std::vector<std::uint32_t> rgb_ = std::vector<std::uint32_t>(kWidth * kHeight);
+};
+
+void WebBackend::motion(int px, int py) {
+  Point p = to_screen(viewport_, Point{px, py});
+  if (p.x == last_x_ && p.y == last_y_) return;
+  last_x_ = p.x;
+  last_y_ = p.y;
+  InputEvent ev{InputEvent::Motion};
+  ev.x = p.x;
+  ev.y = p.y;
+  queue_input(ev);
+}
+
+void WebBackend::queue_key(int code, int code2) {
+  InputEvent ev{InputEvent::Key};
+  ev.code = code;
+  ev.code2 = code2;
+  queue_input(ev);
+}
+
+void WebBackend::pump() {
+  for (;;) {
+    int n = page_take(records_.data(), kMaxRecords);
+    for (int i = 0; i < n; ++i) {
+      const int* r = &records_[static_cast<std::size_t>(i) * kRecordInts];
+      switch (r[0]) {
+        case kMove:
+          motion(r[1], r[2]);
+          break;
+        case kButton: {
+          motion(r[3], r[4]);
+          InputEvent ev{InputEvent::Button};
+          ev.button = r[1];
+          ev.down = r[2] != 0;
+          queue_input(ev);
+          break;
+        }
+        case kKey: {
+          KeyCodes k = web_key(r[1], r[2], r[3]);
+          if (k.code >= 0) queue_key(k.code, k.code2);
+          break;
+        }
+        case kText:
+          if (int code = unicode_to_cp437(static_cast<char32_t>(r[1])); code > 0)
+            queue_key(code, -1);
+          break;
+        case kResize:
+          viewport_ = fit_viewport(r[1], r[2]);
+          page_place(viewport_.scale, viewport_.x, viewport_.y);
+          last_x_ = last_y_ = -1;
+          break;
+        default:
+          break;
+      }
+    }
+    if (n < kMaxRecords) break;
+  }
+}
+
+void WebBackend::block(int ms) {
+  if (on_idle_) on_idle_();
+  page_wait(ms < 1 ? 1 : ms);
+  pump();
+}
+
+void WebBackend::present(const Frame& frame) {
+  render_rgb(frame, rgb_.data());
+  // 0xRRGGBB to the canvas's R, G, B, A bytes.
+  for (std::uint32_t& p : rgb_)
+    p = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+  page_show(rgb_.data());
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_web_backend(std::function<void()> on_idle) {
+  return std::make_unique<WebBackend>(std::move(on_idle));
+}
+
+}  // namespace qv::platform

@@ -1,0 +1,182 @@
+// The command line, the choice of file locations and the screenshot names.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "platform/paths.h"
+#include "platform/shots.h"
+
+namespace qv {
+namespace {
+
+Options parse(std::vector<std::string> args) {
+  std::vector<const char*> argv{"quarvellon"};
+  for (auto& a : args) argv.push_back(a.c_str());
+  return parse_options(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(Options, NoArgumentsRunAsAlways) {
+  Options o = parse({});
+  EXPECT_EQ(o.action, Options::Run);
+  EXPECT_FALSE(o.fullscreen);
+  EXPECT_EQ(o.scale, 0);
+  EXPECT_EQ(o.scores, "");
+  EXPECT_EQ(o.data_dir, "");
+}
+
+TEST(Options, Table) {
+  struct Case {
+    std::vector<std::string> args;
+    Options::Action action;
+    bool fullscreen;
+    int scale;
+    std::string scores, data_dir, error;
+  };
+  const Case cases[] = {
+      {{"--help"}, Options::Help, false, 0, "", "", ""},
+      {{"-h"}, Options::Help, false, 0, "", "", ""},
+      {{"--version"}, Options::Version, false, 0, "", "", ""},
+      {{"--version", "--help"}, Options::Help, false, 0, "", "", ""},
+      {{"--fullscreen"}, Options::Run, true, 0, "", "", ""},
+      {{"--fullscreen", "--window"}, Options::Run, false, 0, "", "", ""},
+      {{"--window", "--fullscreen"}, Options::Run, true, 0, "", "", ""},
+      {{"--scale", "3"}, Options::Run, false, 3, "", "", ""},
+      {{"--scale=1"}, Options::Run, false, 1, "", "", ""},
+      {{"--scale", "8"}, Options::Run, false, 8, "", "", ""},
+      {{"--scores", "/tmp/s.kvx", "--data-dir=/opt/q"}, Options::Run, false, 0, "/tmp/s.kvx", "/opt/q", ""},
+      {{"--scores", "--weird"}, Options::Run, false, 0, "--weird", "", ""},  // a value, as given
+      {{"--"}, Options::Run, false, 0, "", "", ""},
+      // Faults: the first one is reported.
+      {{"--bogus"}, Options::Error, false, 0, "", "", "unknown option '--bogus'"},
+      {{"-x"}, Options::Error, false, 0, "", "", "unknown option '-x'"},
+      {{"game"}, Options::Error, false, 0, "", "", "unexpected argument 'game'"},
+      {{"--", "x"}, Options::Error, false, 0, "", "", "unexpected argument 'x'"},
+      {{"--scale"}, Options::Error, false, 0, "", "", "--scale needs a value"},
+      {{"--scale", "0"}, Options::Error, false, 0, "", "", "bad scale '0' (a whole number 1 to 8)"},
+      {{"--scale", "9"}, Options::Error, false, 0, "", "", "bad scale '9' (a whole number 1 to 8)"},
+      {{"--scale", "-1"}, Options::Error, false, 0, "", "", "bad scale '-1' (a whole number 1 to 8)"},
+      {{"--scale", "2x"}, Options::Error, false, 0, "", "", "bad scale '2x' (a whole number 1 to 8)"},
+      {{"--scale="}, Options::Error, false, 0, "", "", "bad scale '' (a whole number 1 to 8)"},
+      {{"--scale", "0002"}, Options::Error, false, 0, "", "", "bad scale '0002' (a whole number 1 to 8)"},
+      {{"--scores"}, Options::Error, false, 0, "", "", "--scores needs a value"},
+      {{"--scores="}, Options::Error, false, 0, "", "", "--scores needs a non-empty value"},
+      {{"--data-dir", ""}, Options::Error, false, 0, "", "", "--data-dir needs a non-empty value"},
+      {{"--fullscreen=yes"}, Options::Error, false, 0, "", "", "--fullscreen takes no value"},
+      {{"--help=1"}, Options::Error, false, 0, "", "", "--help takes no value"},
+      {{"--help", "--bogus"}, Options::Error, false, 0, "", "", "unknown option '--bogus'"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (auto& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    Options o = parse(c.args);
+    EXPECT_EQ(o.action, c.action);
+    EXPECT_EQ(o.error, c.error);
+    if (c.action == Options::Error) continue;
+    EXPECT_EQ(o.fullscreen, c.fullscreen);
+    EXPECT_EQ(o.scale, c.scale);
+    EXPECT_EQ(o.scores, c.scores);
+    EXPECT_EQ(o.data_dir, c.data_dir);
+  }
+}
+
+TEST(Options, UsageNamesEveryOption) {
+  std::string usage = usage_text("quarvellon");
+  for (const char* opt : {"--fullscreen", "--window", "--scale N", "--scores FILE", "--data-dir DIR",
+                          "--help", "--version"})
+    EXPECT_NE(usage.find(opt), std::string::npos) << opt;
+  EXPECT_EQ(usage.rfind("Usage: quarvellon", 0), 0u);
+  EXPECT_EQ(version_text().rfind("quarvellon ", 0), 0u);
+}
+
+TEST(Locations, Table) {
+  using platform::LocationInputs;
+  // Folders holding BOLD.CHR in this imagined machine.
+  const std::set<std::string> fonts = {"/usr/games/../share/games/quarvellon", "/src/build",
+                                       "/mine"};
+  struct Case {
+    const char* name;
+    bool cwd_font;
+    std::string exe, xdg, home, scores_opt, data_opt;
+    std::string font_dir, scores;
+    bool make_dir;
+  };
+  const Case cases[] = {
+      {"started where the font is", true, "/usr/games", "/x", "/home/u", "", "", "", "vornhigh.kvx", false},
+      {"installed", false, "/usr/games", "", "/home/u", "", "",
+       "/usr/games/../share/games/quarvellon", "/home/u/.local/share/quarvellon/vornhigh.kvx", true},
+      {"XDG_DATA_HOME", false, "/usr/games", "/data", "/home/u", "", "",
+       "/usr/games/../share/games/quarvellon", "/data/quarvellon/vornhigh.kvx", true},
+      {"relative XDG_DATA_HOME ignored", false, "/usr/games", "rel", "/home/u", "", "",
+       "/usr/games/../share/games/quarvellon", "/home/u/.local/share/quarvellon/vornhigh.kvx", true},
+      {"home ending in a slash", false, "/usr/games", "", "/home/u/", "", "",
+       "/usr/games/../share/games/quarvellon", "/home/u/.local/share/quarvellon/vornhigh.kvx", true},
+      {"build folder started from elsewhere", false, "/src/build", "", "/home/u", "", "", "/src/build",
+       "/home/u/.local/share/quarvellon/vornhigh.kvx", true},
+      {"no font anywhere", false, "/opt/bin", "", "/home/u", "", "", "",
+       "/home/u/.local/share/quarvellon/vornhigh.kvx", true},
+      {"no home at all", false, "/usr/games", "", "", "", "", "/usr/games/../share/games/quarvellon",
+       "vornhigh.kvx", false},
+      {"--scores where the font is", true, "/usr/games", "", "/home/u", "/t/s.kvx", "", "", "/t/s.kvx", false},
+      {"--scores installed", false, "/usr/games", "", "/home/u", "s.kvx", "",
+       "/usr/games/../share/games/quarvellon", "s.kvx", false},
+      {"--data-dir where the font is", true, "/usr/games", "", "/home/u", "", "/mine", "/mine",
+       "vornhigh.kvx", false},
+      {"--data-dir installed", false, "/usr/games", "", "/home/u", "", "/mine", "/mine",
+       "/home/u/.local/share/quarvellon/vornhigh.kvx", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LocationInputs in;
+    in.cwd_has_font = c.cwd_font;
+    in.exe_dir = c.exe;
+    in.xdg_data_home = c.xdg;
+    in.home = c.home;
+    in.scores_option = c.scores_opt;
+    in.data_dir_option = c.data_opt;
+    in.has_font = [&](const std::string& dir) { return fonts.count(dir) > 0; };
+    platform::Locations where = platform::choose_locations(in);
+    EXPECT_EQ(where.font_dir, c.font_dir);
+    EXPECT_EQ(where.scores_file, c.scores);
+    EXPECT_EQ(where.make_scores_dir, c.make_dir);
+  }
+}
+
+TEST(Locations, OnlyTheScoresNameIsMapped) {
+  platform::Locations where;
+  where.scores_file = "/d/q/vornhigh.kvx";
+  where.font_dir = "/fonts";
+  platform::set_locations(where);
+  EXPECT_EQ(platform::resolve_file("vornhigh.kvx"), "/d/q/vornhigh.kvx");
+  EXPECT_EQ(platform::resolve_file("other.kvx"), "other.kvx");
+  EXPECT_EQ(platform::resolve_file("./vornhigh.kvx"), "./vornhigh.kvx");
+  EXPECT_EQ(platform::resolve_font_dir(""), "/fonts");
+  EXPECT_EQ(platform::resolve_font_dir(nullptr), "/fonts");
+  EXPECT_EQ(platform::resolve_font_dir("/given"), "/given");
+  EXPECT_EQ(platform::scores_dir(), "/d/q");
+  platform::set_locations(platform::Locations{});
+  EXPECT_EQ(platform::resolve_file("vornhigh.kvx"), "vornhigh.kvx");
+  EXPECT_EQ(platform::resolve_font_dir(""), "");
+  EXPECT_EQ(platform::scores_dir(), ".");
+}
+
+TEST(Screenshots, NamedByLocalDateAndTime) {
+  const char* old = std::getenv("TZ");
+  std::string saved = old ? old : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(platform::screenshot_name(1893456000 + 3 * 3600 + 4 * 60 + 5),  // 2030-01-01 03:04:05
+            "quarvellon-20300101-030405.png");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+}  // namespace
+}  // namespace qv

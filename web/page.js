@@ -1,0 +1,230 @@
+// The page's side of the browser build: the canvas, the page's input as
+// records for platform/web_backend.cpp, the file folder kept in IndexedDB,
+// the high-score buttons and the end of the program (platform/web_main.cpp).
+// Runs inside the module, before the program starts.
+(function () {
+  'use strict';
+  const stage = document.getElementById('stage');
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const image = context.createImageData(640, 480);
+  const noteLine = document.getElementById('note');
+  const fileInput = document.getElementById('upload-file');
+  context.fillStyle = '#000';
+  context.fillRect(0, 0, 640, 480);
+
+  // What tests and benchmarks read.
+  const state = window.quarvellon = {
+    frames: 0, firstFrame: null, waits: 0, waiting: false, ended: false, code: null, stored: null,
+    console: [],
+  };
+
+  // Input records: kind and four integers (see web_backend.cpp).
+  const kMove = 1, kButton = 2, kKey = 3, kText = 4, kResize = 5, kWake = 0;
+  const queue = [];
+  let wake = null;
+  function push(kind, a, b, c, d) {
+    queue.push(kind, a | 0, b | 0, c | 0, d | 0);
+    if (wake) {
+      const w = wake;
+      wake = null;
+      w();
+    }
+  }
+  Module.qvTake = (out, max) => {
+    const n = Math.min(max, queue.length / 5);
+    if (n > 0) HEAP32.set(queue.splice(0, n * 5), out >> 2);
+    return n;
+  };
+  // Resolves at the next input record, or after `ms` when it is not negative.
+  Module.qvWait = ms => new Promise(resolve => {
+    if (queue.length) {
+      resolve();
+      return;
+    }
+    state.waiting = true;
+    state.waits++;
+    const timer = ms >= 0 ? setTimeout(() => { wake = null; state.waiting = false; resolve(); }, ms) : null;
+    wake = () => {
+      if (timer !== null) clearTimeout(timer);
+      state.waiting = false;
+      resolve();
+    };
+  });
+
+  Module.qvShow = pointer => {
+    image.data.set(HEAPU8.subarray(pointer, pointer + 640 * 480 * 4));
+    context.putImageData(image, 0, 0);
+    if (state.firstFrame === null) state.firstFrame = performance.now();
+    state.frames++;
+  };
+
+  // Placement of the picture in the stage, in device pixels; the canvas is
+  // scaled by CSS.
+  Module.qvPlace = (scale, x, y) => {
+    const ratio = window.devicePixelRatio || 1;
+    canvas.style.width = (640 * scale / ratio) + 'px';
+    canvas.style.height = (480 * scale / ratio) + 'px';
+    canvas.style.left = (x / ratio) + 'px';
+    canvas.style.top = (y / ratio) + 'px';
+  };
+  function stageSize() {
+    const ratio = window.devicePixelRatio || 1;
+    push(kResize, Math.round(stage.clientWidth * ratio), Math.round(stage.clientHeight * ratio));
+  }
+  new ResizeObserver(stageSize).observe(stage);
+  stageSize();
+
+  // Mouse: positions in device pixels from the stage's top-left corner.
+  function at(e) {
+    const r = stage.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    return [Math.floor((e.clientX - r.left) * ratio), Math.floor((e.clientY - r.top) * ratio)];
+  }
+  const kButtonOf = { 0: 0, 2: 1 };
+  let held = 0;
+  stage.addEventListener('mousedown', e => {
+    if (state.ended || !(e.button in kButtonOf)) return;
+    e.preventDefault();
+    held |= 1 << e.button;
+    const [x, y] = at(e);
+    push(kButton, kButtonOf[e.button], 1, x, y);
+  });
+  window.addEventListener('mouseup', e => {
+    if (state.ended || !(held & (1 << e.button))) return;
+    held &= ~(1 << e.button);
+    const [x, y] = at(e);
+    push(kButton, kButtonOf[e.button], 0, x, y);
+  });
+  window.addEventListener('mousemove', e => {
+    if (state.ended) return;
+    if (!held && !stage.contains(e.target)) return;
+    const [x, y] = at(e);
+    push(kMove, x, y);
+  });
+  stage.addEventListener('contextmenu', e => e.preventDefault());
+
+  // Keys, numbered as web_keys.h has them. The browser's own use of a key
+  // gives way only for the keys the game reads: text, Enter, Backspace, Tab,
+  // Escape and the cursor block. F1 .. F10 reach the game and the browser.
+  const named = {
+    Enter: 1, Backspace: 2, Tab: 3, Escape: 4, ArrowUp: 5, ArrowDown: 6, ArrowLeft: 7, ArrowRight: 8,
+    Home: 9, End: 10, PageUp: 11, PageDown: 12, Insert: 13, Delete: 14,
+  };
+  for (let i = 1; i <= 10; i++) named['F' + i] = 19 + i;
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else stage.requestFullscreen().catch(() => {});
+  }
+  window.addEventListener('keydown', e => {
+    if (state.ended || e.isComposing || e.metaKey) return;
+    if (e.target instanceof HTMLInputElement) return;
+    if (e.key === 'F11' || (e.key === 'Enter' && e.altKey)) {
+      e.preventDefault();
+      if (!e.repeat) toggleFullScreen();
+      return;
+    }
+    const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
+    const key = named[e.key];
+    if (key !== undefined) {
+      if (key < 20) e.preventDefault();
+      push(kKey, key, mods, 0);
+      return;
+    }
+    const chars = [...e.key];
+    if (chars.length !== 1) return;
+    const c = chars[0].codePointAt(0);
+    if (e.ctrlKey && !e.altKey) {
+      push(kKey, 0, mods, c);  // Ctrl+letter: the page's shortcut stays
+    } else if (!e.altKey || e.ctrlKey) {
+      e.preventDefault();
+      push(kText, c);
+    }
+  });
+
+  // Buttons under the picture; they give the keyboard back to the game.
+  function button(id, action) {
+    const b = document.getElementById(id);
+    b.addEventListener('click', () => { b.blur(); action(); });
+  }
+  function note(text, error) {
+    noteLine.textContent = text;
+    noteLine.className = error ? 'error' : '';
+  }
+  Module.qvNote = (what, text) => note(text, what === 1);
+
+  // The folder of the high-score file, kept in IndexedDB.
+  const folder = '/scores';
+  function sync(populate) {
+    return new Promise(resolve => FS.syncfs(populate, err => resolve(err ? 0 : 1)));
+  }
+  Module.qvMount = async () => {
+    FS.mkdir(folder);
+    let kept = 0;
+    try {
+      FS.mount(IDBFS, {}, folder);
+      kept = await sync(true);
+    } catch (e) {
+      kept = 0;
+    }
+    return kept;
+  };
+  let storing = Promise.resolve(1);
+  Module.qvStore = () => (storing = storing.then(() => sync(false)));
+
+  button('fullscreen', toggleFullScreen);
+  button('download', () => {
+    let bytes;
+    try {
+      bytes = FS.readFile(folder + '/vornhigh.kvx');
+    } catch (e) {
+      note('No high scores are stored yet.', false);
+      return;
+    }
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = 'vornhigh.kvx';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  });
+  button('upload', () => fileInput.click());
+  fileInput.addEventListener('change', async () => {
+    const file = fileInput.files[0];
+    fileInput.value = '';
+    if (!file) return;
+    if (file.size > 4096) {
+      note('This is not a high-score file of the game (it is too large); nothing was changed.', true);
+      return;
+    }
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const at = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, at);
+    const taken = _qv_upload(at, bytes.length);
+    _free(at);
+    if (!taken) return;
+    if (state.ended) {
+      if (!await Module.qvStore()) note('The uploaded high scores could not be kept in this browser.', true);
+    } else {
+      push(kWake);
+    }
+  });
+
+  Module.print = text => state.console.push(text);
+  Module.qvEnded = (code, stored) => {
+    state.ended = true;
+    state.code = code;
+    state.stored = stored;
+    let text;
+    if (code === 0 && stored) text = 'The game has ended. Your high scores are saved.';
+    else if (code === 0) text = 'The game has ended, but this browser did not keep the high scores.';
+    else if (state.frames === 0) text = 'The game could not start: its high-score file could not be read.';
+    else text = 'The game has ended: the high scores could not be saved.';
+    document.getElementById('ended-text').textContent = text;
+    document.getElementById('ended').hidden = false;
+    document.getElementById('again').focus();
+  };
+  document.getElementById('again').addEventListener('click', () => location.reload());
+})();
