@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 scripts/deps.sh test
 jobs=$(nproc)
 
-cmake -S . -B build -G "$(scripts/generator.sh build)" -DQV_TESTS=ON -DQV_E2E=ON
+cmake -S . -B build -G "$(scripts/generator.sh build)" -DQV_TESTS=ON -DQV_E2E=ON -DQV_WERROR=ON
 cmake --build build -j "$jobs"
 (cd build && ctest -j "$jobs" --output-on-failure --no-tests=error -LE e2e)
 (cd build && ctest --output-on-failure --no-tests=error -L e2e)
