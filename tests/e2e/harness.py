@@ -501,7 +501,8 @@ class TestCase(unittest.TestCase):
 
 def main():
     """Runs the module's tests; exit code 77 (CTest's skip) when every test
-    was skipped, 1 on any failure."""
+    was skipped, 1 on any failure. With QV_REQUIRE_E2E=1 in the environment
+    (CI) a skipped test is a failure."""
     try:
         prog = unittest.main(exit=False, verbosity=2)
     finally:
@@ -509,6 +510,13 @@ def main():
             _xvfb.stop()
     r = prog.result
     skipped = {getattr(test, "test_case", test).id() for test, _ in r.skipped}
+    if os.environ.get("QV_REQUIRE_E2E") == "1" and (r.skipped or not r.testsRun):
+        for test, why in r.skipped:
+            print("SKIPPED, which QV_REQUIRE_E2E=1 makes a failure: %s: %s"
+                  % (getattr(test, "test_case", test).id(), why), file=sys.stderr)
+        if not r.testsRun:
+            print("no test ran, which QV_REQUIRE_E2E=1 makes a failure", file=sys.stderr)
+        sys.exit(1)
     if r.testsRun and len(skipped) == r.testsRun and r.wasSuccessful():
         sys.exit(SKIP)
     sys.exit(0 if r.wasSuccessful() else 1)
