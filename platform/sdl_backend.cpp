@@ -103,8 +103,8 @@ class SdlBackend : public Backend {
   void screenshot();
 
   WindowOptions options_;
-  bool fullscreen_ = false;
-  SDL_Rect windowed_{};  // the window's place before a full screen of our own
+  bool own_fullscreen_ = false;  // covering the display by itself, no window manager
+  SDL_Rect windowed_{};          // the window's place before that
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
@@ -252,7 +252,7 @@ void SdlBackend::queue_key(int code, int code2) {
 }
 
 void SdlBackend::toggle_fullscreen() {
-  set_fullscreen(!fullscreen_);
+  set_fullscreen(!own_fullscreen_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN));
   surface_ = SDL_GetWindowSurface(window_);
   show();
   follow_pointer();
@@ -262,25 +262,27 @@ void SdlBackend::toggle_fullscreen() {
 // nobody acts on the request while SDL takes the window for display-sized,
 // so the window itself is made to cover the display and put back after.
 void SdlBackend::set_fullscreen(bool full) {
-  if (full == fullscreen_) return;
-  fullscreen_ = full;
+  if (own_fullscreen_) {
+    if (full) return;
+    own_fullscreen_ = false;
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    return;
+  }
   if (window_manager_running()) {
     SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     return;
   }
-  if (full) {
-    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
-    SDL_Rect bounds{0, 0, windowed_.w, windowed_.h};
-    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds);
-    SDL_SetWindowBordered(window_, SDL_FALSE);
-    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-    SDL_SetWindowSize(window_, bounds.w, bounds.h);
-  } else {
-    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
-    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
-    SDL_SetWindowBordered(window_, SDL_TRUE);
-  }
+  if (!full) return;
+  own_fullscreen_ = true;
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  SDL_Rect bounds{0, 0, windowed_.w, windowed_.h};
+  SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds);
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+  SDL_SetWindowSize(window_, bounds.w, bounds.h);
 }
 
 // An X11 window manager announces itself on the root window; other video

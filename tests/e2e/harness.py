@@ -209,10 +209,12 @@ class Game:
     `env`: extra environment (e.g. faketime_env()).
     `stdin`: what standard input is (default /dev/null; "closed" closes it).
     `binary`, `args`: another program file (an installed one), its arguments.
+    `home`: the working directory is also $HOME, and $XDG_DATA_HOME is unset
+    unless `env` sets it.
     """
 
     def __init__(self, display=None, files=None, bold_font=True, env=None,
-                 stdin=subprocess.DEVNULL, binary=None, args=()):
+                 stdin=subprocess.DEVNULL, binary=None, args=(), home=False):
         binary = binary or BINARY
         if not os.access(binary, os.X_OK):
             raise RuntimeError("program not built: " + binary)
@@ -229,6 +231,9 @@ class Game:
                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
         if display:
             run_env.update(display.env())
+        if home:
+            run_env.pop("XDG_DATA_HOME", None)
+            run_env["HOME"] = self.dir
         run_env.update(env or {})
 
         closed = stdin == "closed"
