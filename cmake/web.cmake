@@ -11,7 +11,9 @@ target_link_libraries(quarvellon_web PRIVATE qv_game)
 set_target_properties(quarvellon_web PROPERTIES
   OUTPUT_NAME quarvellon
   SUFFIX .js
-  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
+  # Debian's emcc finds its JavaScript optimisers through NODE_PATH.
+  CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
 target_link_options(quarvellon_web PRIVATE
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
@@ -23,6 +25,8 @@ target_link_options(quarvellon_web PRIVATE
   --preload-file ${PROJECT_SOURCE_DIR}/BOLD.CHR@/BOLD.CHR)
 set_property(TARGET quarvellon_web APPEND PROPERTY LINK_DEPENDS
   ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/BOLD.CHR)
-add_custom_command(TARGET quarvellon_web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/index.html
-          ${PROJECT_BINARY_DIR}/index.html)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_BINARY_DIR}/index.html
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html
+  VERBATIM)
+add_custom_target(qv_web_page ALL DEPENDS ${PROJECT_BINARY_DIR}/index.html)

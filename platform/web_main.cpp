@@ -4,6 +4,7 @@
 // once more when the program ends. The page's upload button hands a file
 // here; it replaces the tables only when it is a whole high-score file.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
+#include "platform/paths.h"
 #include "platform/web_backend.h"
 #include "platform/web_scores.h"
 
@@ -25,9 +27,13 @@ using qv::HIGH;
 using qv::platform::machine;
 
 constexpr char kScoresFile[] = "vornhigh.kvx";
+// The title font is preloaded at the root; the high-score file lives in the
+// folder kept in IndexedDB.
+constexpr char kFontDir[] = "/";
+constexpr char kScoresPath[] = "/scores/vornhigh.kvx";
 
-// Mounts the IndexedDB folder and makes it the current directory, the
-// title font beside the tables; false when IndexedDB is not available.
+// Mounts the IndexedDB folder and fills it from the database; false when
+// IndexedDB is not available.
 EM_ASYNC_JS(int, page_mount, (), {
   return await Module.qvMount();
 });
@@ -125,6 +131,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int qv_upload(const std::uint8_t* bytes, int siz
 
 int main() {
   using namespace qv::platform;
+  // Emscripten starts with a umask of 0777, which would make every new file
+  // unreadable; the usual one of a desktop session instead.
+  umask(022);
+  Locations where;
+  where.font_dir = kFontDir;
+  where.scores_file = kScoresPath;
+  set_locations(where);
   if (!page_mount()) page_note(kNoteError, "This browser keeps no files for the page: the high scores last only until it is closed.");
   auto backend = make_web_backend(on_idle);
   machine().set_backend(backend.get());

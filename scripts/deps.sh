@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build (and, with "test", the tests) need,
-# when any of them is missing. Runs apt-get as root, or through sudo.
+# Installs the Debian packages the build needs, when any of them is missing:
+#   scripts/deps.sh            the desktop build
+#   scripts/deps.sh test       and its tests, the browser build's among them
+#   scripts/deps.sh web        the browser build
+#   scripts/deps.sh web-test   the browser build and its tests
+# Runs apt-get as root, or through sudo.
 set -euo pipefail
 
 build_pkgs=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
@@ -9,11 +13,24 @@ test_pkgs=(libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev pyt
            xvfb xdotool imagemagick x11-apps x11-utils x11-xserver-utils libfaketime
            openbox dpkg-dev lintian desktop-file-utils appstream fakeroot file groff-base)
 
-pkgs=("${build_pkgs[@]}")
-if [ "${1:-}" = "test" ]; then pkgs+=("${test_pkgs[@]}"); fi
+web_pkgs=(emscripten binaryen nodejs)
+web_test_pkgs=(chromium npm)
+
+case "${1:-}" in
+  "") pkgs=("${build_pkgs[@]}") ;;
+  test) pkgs=("${build_pkgs[@]}" "${test_pkgs[@]}" "${web_pkgs[@]}" "${web_test_pkgs[@]}") ;;
+  web) pkgs=("${web_pkgs[@]}") ;;
+  web-test) pkgs=("${build_pkgs[@]}" "${test_pkgs[@]}" "${web_pkgs[@]}" "${web_test_pkgs[@]}") ;;
+  *) echo "usage: $0 [test | web | web-test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${pkgs[@]}"; do
+  # Node.js installed otherwise (with its own npm) serves as well.
+  case "$p" in
+    nodejs) command -v node >/dev/null 2>&1 && continue ;;
+    npm) command -v npm >/dev/null 2>&1 && continue ;;
+  esac
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [ "$status" = "install ok installed" ] || missing+=("$p")
 done

@@ -167,8 +167,6 @@
     } catch (e) {
       kept = 0;
     }
-    FS.writeFile(folder + '/BOLD.CHR', FS.readFile('/BOLD.CHR'));
-    FS.chdir(folder);
     return kept;
   };
   let storing = Promise.resolve(1);

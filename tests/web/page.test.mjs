@@ -1,0 +1,211 @@
+// The browser build in headless Chromium: the page against the headless
+// render, a whole four-hole game on a fixed clock, the high scores kept in
+// IndexedDB, downloaded and uploaded, and the end of the program.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { serve } from './server.mjs';
+import { DEFAULT_RECORD, Screen, WEB_ROOT, dacRgb, launch, record, renderHeadless,
+         watchErrors } from './support.mjs';
+
+// 2030-01-01 12:00:00 UTC: the hidden row of a game started then.
+const SECOND = Date.UTC(2030, 0, 1, 12, 0, 0) / 1000;
+const BLACK = 0x000000, WHITE = 0xFFFFFF, BOARD = dacRgb(30, 0, 0);
+// DAC colours of the eight pegs.
+const PEG = [[63, 63, 63], [10, 10, 10], [61, 0, 0], [33, 23, 0], [5, 10, 60], [10, 60, 5],
+             [63, 63, 0], [63, 27, 0]].map(c => dacRgb(...c));
+const VIEW_HIGHSCORES = [320, 245], START_GAME = [320, 293], EXIT_AND_SAVE = [320, 345];
+const GO = [585, 260];
+
+function hiddenRow(second) {
+  let state = second & 0xFFFF;
+  const row = [];
+  for (let i = 0; i < 4; i++) {
+    state = Number((BigInt(state) * 22695477n + 1n) & 0xFFFFFFFFn);
+    row.push(Math.floor(((state >>> 16) & 0x7FFF) * 8 / 32768) + 1);
+  }
+  return row;
+}
+const hole = (row, j) => [270 + 45 * j, 35 + 41 * (10 - row)];
+const keyPeg = (row, p) => [[218, 233][p % 2], 41 * (10 - row) + (p < 2 ? 42 : 28)];
+function keyPegs(hidden, guess) {
+  const blacks = hidden.filter((h, i) => h === guess[i]).length;
+  let common = 0;
+  for (let c = 1; c <= 8; c++)
+    common += Math.min(hidden.filter(h => h === c).length, guess.filter(g => g === c).length);
+  return [...Array(blacks).fill(BLACK), ...Array(common - blacks).fill(WHITE),
+          ...Array(4 - common).fill(BOARD)];
+}
+
+// The table after the game below: Ä (code page 437: 0x8E) "DA" in two rows,
+// no second passed on the fixed clock.
+const WON_FILE = Buffer.concat([record('\x8eDA', 2, 0), ...Array(19).fill(DEFAULT_RECORD)]);
+const HIGHSCORES_SCRIPT = `wait 200\nclick ${VIEW_HIGHSCORES.join(' ')}\nwait 100\nsnapshot page1.png\n`;
+
+let server, profile, context, page, screen, errors, refs;
+
+async function open() {
+  context = await launch(profile);
+  page = context.pages()[0] || await context.newPage();
+  errors = watchErrors(page);
+  await page.clock.setFixedTime(SECOND * 1000);
+  await page.goto(server.url);
+  screen = new Screen(page);
+}
+async function close() {
+  await context.close();
+}
+// The program has taken its input, stored what it stores, and waits.
+async function waiting() {
+  await page.waitForFunction(() => window.quarvellon && quarvellon.waiting && quarvellon.frames > 0);
+}
+async function download() {
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  return fs.readFileSync(await file.path());
+}
+async function upload(name, bytes) {
+  await page.setInputFiles('#upload-file', { name, mimeType: 'application/octet-stream', buffer: bytes });
+}
+async function drag(code, row, j) {
+  // The peg's centre is 18 pixels right of and below the pointer.
+  const [x1, y1] = hole(row, j);
+  await screen.move(28, 117 + 41 * (code - 1));
+  await page.mouse.down();
+  await page.waitForTimeout(30);
+  await screen.move(x1 - 18, y1 - 18, 4);
+  await page.waitForTimeout(30);
+  await page.mouse.up();
+  await page.waitForTimeout(30);
+}
+async function play(row, guess) {
+  for (let j = 0; j < 4; j++) await drag(guess[j], row, j);
+  await screen.waitPixels([0, 1, 2, 3].map(j => hole(row, j)), guess.map(c => PEG[c - 1]),
+                          `pegs of row ${row}`);
+  await screen.click(...GO);
+}
+
+before(async () => {
+  assert.ok(WEB_ROOT && fs.existsSync(path.join(WEB_ROOT, 'index.html')), 'the browser build is missing');
+  refs = {
+    ...renderHeadless('wait 500\nsnapshot menu.png\n'),
+    ...Object.fromEntries(Object.entries(renderHeadless(HIGHSCORES_SCRIPT, { 'vornhigh.kvx': WON_FILE }))
+      .map(([k, v]) => ['won-' + k, v])),
+  };
+  server = await serve(WEB_ROOT);
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-web-profile-'));
+});
+
+after(async () => {
+  if (context) await context.close().catch(() => {});
+  if (server) server.close();
+  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+});
+
+test('the page loads without errors and shows the menu as the headless render does', async () => {
+  await open();
+  await screen.waitPicture(refs['menu.png'], 'menu');
+  const box = await screen.box();
+  assert.equal(box.scale, 2, 'the largest whole scale that fits 1300 x 1010');
+  const style = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return { w: c.width, h: c.height, rendering: getComputedStyle(c).imageRendering,
+             cursor: getComputedStyle(c).cursor };
+  });
+  assert.deepEqual(style, { w: 640, h: 480, rendering: 'pixelated', cursor: 'none' });
+  await waiting();
+  assert.deepEqual(errors, []);
+  await page.click('#download');
+  assert.match(await page.textContent('#note'), /No high scores are stored yet/);
+});
+
+test('a won four-hole game stores a name typed with Ä, kept across a reload', async () => {
+  const hidden = hiddenRow(SECOND);
+  assert.deepEqual(hidden, [6, 2, 7, 8]);
+  await screen.click(...START_GAME);
+  await screen.waitPixels([[270, 445], [210, 60]], [BLACK, BOARD], 'the board');
+
+  const guess = [2, 6, 7, 1];
+  await play(0, guess);
+  await screen.waitPixels([0, 1, 2, 3].map(p => keyPeg(0, p)), keyPegs(hidden, guess), 'key pegs of row 0');
+  await play(1, hidden);
+  await screen.waitPixels([0, 1, 2, 3].map(j => [270 + 45 * j, 33]), hidden.map(c => PEG[c - 1]),
+                          'the revealed row');
+  await screen.waitPixels([0, 1, 2, 3].map(p => keyPeg(1, p)), Array(4).fill(BLACK), 'key pegs of row 1');
+
+  await page.keyboard.press('Space');  // the pause ends, the name is asked
+  await screen.waitPixels([[270, 33], [22, 460]], [BLACK, BLACK], 'the name entry');
+  await waiting();
+  for (const key of ['Ä', 'D', 'A']) {
+    await screen.typeKey(key);
+    await page.waitForTimeout(30);
+  }
+  await page.keyboard.press('Enter');
+  await screen.waitPixels([[22, 460]], [BOARD], 'the menu after the name');
+  await waiting();
+
+  await screen.click(...VIEW_HIGHSCORES);
+  await screen.waitPicture(refs['won-page1.png'], 'high-score page with the new name');
+  assert.deepEqual(await download(), WON_FILE);
+
+  await page.reload();
+  await screen.waitPicture(refs['menu.png'], 'menu after the reload');
+  await waiting();
+  await screen.click(...VIEW_HIGHSCORES);
+  await screen.waitPicture(refs['won-page1.png'], 'high-score page after the reload');
+  assert.deepEqual(errors, []);
+});
+
+test('a damaged upload is refused and changes nothing; a whole file is taken', async () => {
+  await page.reload();
+  await waiting();
+  for (const [what, bytes] of [
+    ['cut short', WON_FILE.subarray(0, WON_FILE.length - 1)],
+    ['a byte too many', Buffer.concat([WON_FILE, Buffer.from([0])])],
+    ['a name without its newline', Buffer.from('X'.repeat(30))],
+  ]) {
+    await upload('vornhigh.kvx', bytes);
+    await page.waitForFunction(() => /not a high-score file/.test(document.getElementById('note').textContent));
+    assert.match(await page.getAttribute('#note', 'class'), /error/, what);
+    await page.evaluate(() => { document.getElementById('note').textContent = ''; });
+  }
+  assert.deepEqual(await download(), WON_FILE);
+  await screen.click(...VIEW_HIGHSCORES);
+  await screen.waitPicture(refs['won-page1.png'], 'high-score page after the refused uploads');
+  await page.keyboard.press('Space');
+  await page.keyboard.press('Space');
+  await screen.waitPixels([[22, 460]], [BOARD], 'the menu');
+
+  const other = Buffer.concat([record('DESKTOP', 3, 41), ...Array(19).fill(DEFAULT_RECORD)]);
+  await upload('vornhigh.kvx', other);
+  await page.waitForFunction(() => /uploaded/.test(document.getElementById('note').textContent));
+  assert.deepEqual(await download(), other);
+  const shots = renderHeadless(HIGHSCORES_SCRIPT, { 'vornhigh.kvx': other });
+  await screen.click(...VIEW_HIGHSCORES);
+  await screen.waitPicture(shots['page1.png'], 'high-score page of the uploaded file');
+  await page.keyboard.press('Space');
+  await page.keyboard.press('Space');
+  await screen.waitPixels([[22, 460]], [BOARD], 'the menu');
+  await upload('vornhigh.kvx', WON_FILE);
+  await page.waitForFunction(() => /uploaded/.test(document.getElementById('note').textContent));
+  await waiting();
+  assert.deepEqual(errors, []);
+});
+
+test('EXIT AND SAVE HIGHSCORES ends the page; the table outlives the browser', async () => {
+  await screen.click(...EXIT_AND_SAVE);
+  await page.waitForFunction(() => quarvellon.ended);
+  assert.equal(await page.evaluate(() => quarvellon.code), 0);
+  assert.match(await page.textContent('#ended-text'), /The game has ended\. Your high scores are saved\./);
+  assert.ok(await page.isVisible('#again'));
+  assert.deepEqual(await download(), WON_FILE);
+  await close();
+
+  await open();
+  await screen.waitPicture(refs['menu.png'], 'menu after the relaunch');
+  assert.deepEqual(await download(), WON_FILE);
+  await page.click('#again').catch(() => {});
+  assert.deepEqual(errors, []);
+});

@@ -1,0 +1,198 @@
+// Shared pieces of the browser suite: the headless reference pictures, the
+// browser, and the canvas read and driven in screen coordinates.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+export const SOURCE_DIR = process.env.QV_SOURCE_DIR;
+export const WEB_ROOT = process.env.QV_WEB_ROOT;
+export const SCREENSHOT = process.env.QV_SCREENSHOT;
+export const CHROMIUM = process.env.QV_CHROMIUM || '/usr/bin/chromium';
+
+export const DEFAULT_RECORD = Buffer.concat([Buffer.from('MASTER-QERLO!\n'), word(99), word(962)]);
+
+export function word(n) {
+  const b = Buffer.alloc(2);
+  b.writeInt16LE(n);
+  return b;
+}
+
+export function record(name, rows, time) {
+  return Buffer.concat([Buffer.from(name, 'latin1'), Buffer.from('\n'), word(rows), word(time)]);
+}
+
+// An 8-bit RGB PNG as { width, height, rgb }.
+export function readPng(file) {
+  const data = fs.readFileSync(file);
+  let at = 8, width = 0, height = 0;
+  const idat = [];
+  while (at < data.length) {
+    const len = data.readUInt32BE(at);
+    const type = data.toString('latin1', at + 4, at + 8);
+    const body = data.subarray(at + 8, at + 8 + len);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0) throw new Error(`${file}: not 8-bit RGB`);
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    at += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * 3;
+  const rgb = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= 3 ? rgb[y * stride + i - 3] : 0;
+      const b = y > 0 ? rgb[(y - 1) * stride + i] : 0;
+      const c = i >= 3 && y > 0 ? rgb[(y - 1) * stride + i - 3] : 0;
+      let v = line[i];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      rgb[y * stride + i] = v & 255;
+    }
+  }
+  return { width, height, rgb };
+}
+
+// Plays a tools/screenshot script headless, with `files` in its folder;
+// returns { snapshot name: RGB buffer of 640 x 480 }.
+export function renderHeadless(script, files = {}) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-web-shot-'));
+  try {
+    fs.copyFileSync(path.join(SOURCE_DIR, 'BOLD.CHR'), path.join(work, 'BOLD.CHR'));
+    for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(work, name), bytes);
+    fs.writeFileSync(path.join(work, 'script'), script);
+    execFileSync(SCREENSHOT, ['script', 'out'], { cwd: work, timeout: 60000, stdio: 'pipe' });
+    const shots = {};
+    for (const name of fs.readdirSync(path.join(work, 'out')))
+      shots[name] = readPng(path.join(work, 'out', name)).rgb;
+    return shots;
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+export const LAUNCH_ARGS = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
+                            '--disable-component-update', '--disable-sync'];
+
+// A browser with its own profile folder, so that IndexedDB outlives a
+// relaunch.
+export async function launch(profile) {
+  if (!fs.existsSync(CHROMIUM)) throw new Error(`no browser at ${CHROMIUM} (Debian package chromium)`);
+  return chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM, headless: true, args: LAUNCH_ARGS, acceptDownloads: true,
+    viewport: { width: 1300, height: 1010 },
+  });
+}
+
+// Console errors and page errors of `page`, collected.
+export function watchErrors(page) {
+  const errors = [];
+  page.on('console', m => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', e => errors.push(e.message));
+  return errors;
+}
+
+// The game's screen in a page: reads and input in screen coordinates.
+export class Screen {
+  constructor(page) { this.page = page; }
+
+  async box() {
+    return this.page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { left: r.left, top: r.top, scale: r.width / 640 };
+    });
+  }
+  async at(x, y) {
+    const b = await this.box();
+    return [b.left + (x + 0.5) * b.scale, b.top + (y + 0.5) * b.scale];
+  }
+  async move(x, y, steps = 1) {
+    const [px, py] = await this.at(x, y);
+    await this.page.mouse.move(px, py, { steps });
+  }
+  async click(x, y) {
+    await this.move(x, y);
+    await this.page.mouse.down();
+    await this.page.waitForTimeout(30);
+    await this.page.mouse.up();
+    await this.page.waitForTimeout(30);
+  }
+  // A key that types `ch`, as a keyboard that has it sends it.
+  async typeKey(ch) {
+    this.cdp ??= await this.page.context().newCDPSession(this.page);
+    await this.cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, text: ch, unmodifiedText: ch });
+    await this.cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch });
+  }
+  // The canvas as RGB, 640 x 480.
+  async rgb() {
+    const bytes = await this.page.evaluate(() => {
+      const c = document.getElementById('screen');
+      const d = c.getContext('2d').getImageData(0, 0, 640, 480).data;
+      const out = new Uint8Array(640 * 480 * 3);
+      for (let i = 0, j = 0; i < d.length; i += 4, j += 3) {
+        out[j] = d[i]; out[j + 1] = d[i + 1]; out[j + 2] = d[i + 2];
+      }
+      return Array.from(out);
+    });
+    return Buffer.from(bytes);
+  }
+  // Colours 0xRRGGBB at the given screen points.
+  async pixels(points) {
+    return this.page.evaluate(points => {
+      const ctx = document.getElementById('screen').getContext('2d');
+      return points.map(([x, y]) => {
+        const d = ctx.getImageData(x, y, 1, 1).data;
+        return (d[0] << 16) | (d[1] << 8) | d[2];
+      });
+    }, points);
+  }
+  // Waits until the points show the colours; throws with what they show.
+  async waitPixels(points, want, what, timeout = 10000) {
+    const end = Date.now() + timeout;
+    let got;
+    for (;;) {
+      got = await this.pixels(points);
+      if (got.every((c, i) => c === want[i])) return;
+      if (Date.now() > end) break;
+      await this.page.waitForTimeout(25);
+    }
+    const hex = a => a.map(c => c.toString(16).padStart(6, '0')).join(' ');
+    throw new Error(`${what}: got ${hex(got)}, wanted ${hex(want)}`);
+  }
+  // Waits until the canvas equals `expected` (RGB); throws naming the first
+  // differing pixel.
+  async waitPicture(expected, what, timeout = 10000) {
+    const end = Date.now() + timeout;
+    let first = -1;
+    for (;;) {
+      const got = await this.rgb();
+      first = -1;
+      for (let i = 0; i < got.length; i++) if (got[i] !== expected[i]) { first = i; break; }
+      if (first < 0) return;
+      if (Date.now() > end) {
+        const p = Math.floor(first / 3);
+        throw new Error(`${what}: the canvas differs from the headless picture first at ` +
+                        `(${p % 640}, ${Math.floor(p / 640)})`);
+      }
+      await this.page.waitForTimeout(50);
+    }
+  }
+}
+
+export const dacRgb = (r, g, b) => {
+  const s = v => Math.floor((v * 255 + 31) / 63);
+  return (s(r) << 16) | (s(g) << 8) | s(b);
+};
