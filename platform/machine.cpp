@@ -210,7 +210,7 @@ void Machine::poll() {
   if (!progressed && pending_.empty() && ++idle_polls_ >= kIdlePolls) {
     idle_polls_ = 0;
     int ms = backend_->ms_to_next_second();
-    if (needs) ms = std::min<std::int64_t>(ms, refresh - (now - last_present_ms_));
+    if (needs) ms = static_cast<int>(std::min<std::int64_t>(ms, refresh - (now - last_present_ms_)));
     backend_->block(std::max(ms, 1));
   }
   if (g_quit.load()) throw QuitRequest{};

@@ -322,7 +322,7 @@ void SdlBackend::screenshot() {
 
 void SdlBackend::key_down(const SDL_KeyboardEvent& k) {
   const Uint16 mod = k.keysym.mod;
-  KeyDown press;
+  KeyStroke press;
   press.key = key_of(k.keysym.sym, k.keysym.scancode);
   press.ctrl = (mod & KMOD_CTRL) != 0;
   press.shift = (mod & KMOD_SHIFT) != 0;

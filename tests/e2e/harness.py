@@ -32,6 +32,7 @@ import re
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -65,6 +66,26 @@ def require(*programs):
     missing = [p for p in programs if not (shutil.which(p) or os.access(p, os.X_OK))]
     if missing:
         raise unittest.SkipTest("not installed: " + ", ".join(missing))
+
+
+def hidden_row(second, holes=4, colours=8):
+    """The hidden row a game started at calendar `second` draws: `holes` codes
+    1..`colours`, from the generator's recurrence."""
+    state, row = second & 0xFFFF, []
+    for _ in range(holes):
+        state = (state * 22695477 + 1) & 0xFFFFFFFF
+        row.append(((state >> 16) & 0x7FFF) * colours // 32768 + 1)
+    return row
+
+
+def record(name, rows, seconds):
+    """One high-score record as the file holds it: the name (bytes) and its
+    newline, then rows and seconds as 16-bit words, low byte first."""
+    return name + b"\n" + struct.pack("<hh", rows, seconds)
+
+
+DEFAULT_RECORD = record(b"MASTER-QERLO!", 99, 962)
+DEFAULT_FILE = DEFAULT_RECORD * 20
 
 
 def dac_rgb(r, g, b):

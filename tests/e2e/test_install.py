@@ -272,7 +272,8 @@ class FromHome(harness.TestCase):
             self.assertTrue(harness.wait_until(
                 lambda: [g.screen().pixel(270 + 45 * j, 33) for j in range(4)] == reveal))
             g.key("space")
-            time.sleep(0.3)
+            self.assertTrue(harness.wait_until(lambda: test_game.name_entry_shown(g.screen())),
+                            "name entry not shown")
             g.type("ADA")
             g.key("Return")
             self.assertTrue(harness.wait_until(lambda: g.screen().pixel(22, 460) == test_game.BOARD))
@@ -283,7 +284,7 @@ class FromHome(harness.TestCase):
         self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700)
         self.assertEqual(files_under(data), ["quarvellon/" + harness.HIGHS])
         with open(os.path.join(folder, harness.HIGHS), "rb") as f:
-            self.assertEqual(f.read(), b"ADA\n" + struct.pack("<hh", 1, 0) + test_game.default_record() * 19)
+            self.assertEqual(f.read(), harness.record(b"ADA", 1, 0) + harness.DEFAULT_RECORD * 19)
 
     def test_scores_in_local_share_or_the_given_file_with_f12_beside_them(self):
         binary = os.path.join(prefix(), "games/quarvellon")
