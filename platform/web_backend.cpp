@@ -141,7 +141,8 @@ void WebBackend::pump() {
 
 void WebBackend::block(int ms) {
   if (on_idle_) on_idle_();
-  page_wait(ms < 1 ? 1 : ms);
+  // A negative time waits for input alone.
+  page_wait(ms < 0 ? -1 : ms < 1 ? 1 : ms);
   pump();
 }
 
