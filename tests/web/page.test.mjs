@@ -172,7 +172,7 @@ test('a damaged upload is refused and changes nothing; a whole file is taken', a
     await page.evaluate(() => { document.getElementById('note').textContent = ''; });
   }
   assert.deepEqual(await download(), WON_FILE);
-  await screen.click(...VIEW_HIGHSCORES);
+  await screen.fastClick(...VIEW_HIGHSCORES);  // latched as in the window
   await screen.waitPicture(refs['won-page1.png'], 'high-score page after the refused uploads');
   await page.keyboard.press('Space');
   await page.keyboard.press('Space');

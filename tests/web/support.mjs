@@ -130,6 +130,18 @@ export class Screen {
     await this.page.mouse.up();
     await this.page.waitForTimeout(30);
   }
+  // A click whose press and release reach the page in one task, before the
+  // program runs again: faster than any status read.
+  async fastClick(x, y) {
+    const [px, py] = await this.at(x, y);
+    await this.page.evaluate(([px, py]) => {
+      const stage = document.getElementById('stage');
+      const at = { clientX: px, clientY: py, bubbles: true, button: 0 };
+      stage.dispatchEvent(new MouseEvent('mousemove', at));
+      stage.dispatchEvent(new MouseEvent('mousedown', { ...at, buttons: 1 }));
+      stage.dispatchEvent(new MouseEvent('mouseup', at));
+    }, [px, py]);
+  }
   // A key that types `ch`, as a keyboard that has it sends it.
   async typeKey(ch) {
     this.cdp ??= await this.page.context().newCDPSession(this.page);
