@@ -213,6 +213,7 @@
   });
 
   Module.print = text => state.console.push(text);
+  Module.qvConsole = text => state.console.push(text);
   Module.qvEnded = (code, stored) => {
     state.ended = true;
     state.code = code;

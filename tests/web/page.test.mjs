@@ -119,6 +119,18 @@ test('the page loads without errors and shows the menu as the headless render do
   assert.deepEqual(errors, []);
   await page.click('#download');
   assert.match(await page.textContent('#note'), /No high scores are stored yet/);
+
+  const fullScreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  assert.equal(await fullScreen(), 'stage');
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await screen.waitPicture(refs['menu.png'], 'menu after full screen');
 });
 
 test('a won four-hole game stores a name typed with Ä, kept across a reload', async () => {
