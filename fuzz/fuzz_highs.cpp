@@ -1,8 +1,9 @@
 // The high-score file loader on arbitrary bytes. Whatever the file holds,
 // every name read is a terminated string of at most 21 characters with no
-// newline before its last character; the tables written back then read back
-// in step (every name its first 20 characters and one newline), and saving
-// those again gives the same bytes.
+// newline before its last character; every record the file does not hold in
+// full (and every one after it) is the default entry; the tables written
+// back then read back in step (every name its first 20 characters and one
+// newline), and saving those again gives the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +38,27 @@ void check_loaded(const HIGHTYPE& e, int t, int k) {
     fail("newline inside a name", t, k);
 }
 
+// How many records the bytes hold in full: a name line (up to and with its
+// newline, at most 21 bytes) and two words each.
+int complete_records(const std::uint8_t* data, std::size_t size) {
+  std::size_t p = 0;
+  int n = 0;
+  while (n < 20) {
+    std::size_t e = p;
+    while (e < size && e - p < 21 && data[e] != '\n') ++e;
+    if (e < size && e - p < 21 && data[e] == '\n') ++e;
+    else if (e - p < 21) break;
+    if (size - e < 4) break;
+    p = e + 4;
+    ++n;
+  }
+  return n;
+}
+
+bool is_default(const HIGHTYPE& e) {
+  return std::strcmp(e.nimi, "MASTER-QERLO!\n") == 0 && e.level == 99 && e.aika == 962;
+}
+
 std::string file_bytes() {
   std::string s;
   std::FILE* f = std::fopen(kFile, "rb");
@@ -67,8 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const qv::platform::ProgramExit&) {
     fail("a readable file was refused", -1, -1);
   }
+  const int complete = complete_records(data, size);
   for (int t = 0; t < 2; ++t)
-    for (int k = 0; k < 10; ++k) check_loaded(HIGH[t][k], t, k);
+    for (int k = 0; k < 10; ++k) {
+      check_loaded(HIGH[t][k], t, k);
+      if (10 * t + k >= complete && !is_default(HIGH[t][k])) fail("a damaged record is not the default entry", t, k);
+    }
 
   HIGHTYPE loaded[2][10];
   std::memcpy(loaded, HIGH, sizeof HIGH);

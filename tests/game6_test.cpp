@@ -26,25 +26,6 @@ using test::Row6;
 
 constexpr long kStart = 1'700'000'000L;
 
-// Start-up as the program does it, then the six-hole game as the menu starts it.
-int game6_entry() {
-  int gd = VGA, gm = VGAHI;
-  initgraph(&gd, &gm, "");
-  fill_palette();
-  VGASetAllPalette(pal);
-  asenna_hiiri();
-  aseta_paikka(320, 400);
-  alusta_highs();
-  settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
-  settextjustify(CENTER_TEXT, BOTTOM_TEXT);
-  setcolor(1);
-  hiiri_esiin();
-  hiiri_piiloon(TRUE);
-  rajat(0, 36, 638, 478);
-  game6();
-  return 0;
-}
-
 // The hidden row a game started at calendar second `t` draws, from the
 // generator's recurrence.
 Row6 hidden_row(long t) {
@@ -165,8 +146,12 @@ class Game6 : public ::testing::Test {
     }
   }
 
-  int run() { return test::run_program(h, game6_entry); }
+  int run() {
+    test::games_to_play = 1;
+    return test::run_program(h, test::six_hole_program);
+  }
 
+  test::ScratchDir dir;  // start-up reads the tables here, shutdown writes them
   platform::HeadlessBackend h{kStart};
   const Row6 hidden = hidden_row(kStart);
   std::vector<Row6> played;
@@ -361,14 +346,10 @@ TEST_F(Game6, ExitLeavesTheHiddenRowCovered) {
 class Game6Program : public Game6 {
  protected:
   void SetUp() override {
-    std::memset(HIGH, 0, sizeof HIGH);
-    level = 0;
     // Toggle the difficulty, then START GAME, all within the first second,
     // so that the game draws hidden_row(kStart).
     h.wait(100).click(320, 195).click(320, 295);
   }
-  void TearDown() override { level = 0; }
-  test::ScratchDir dir;
 };
 
 std::string record(const std::string& name, int rows, int seconds) {

@@ -17,6 +17,7 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
+#include "tests/support.h"
 
 namespace qv::test {
 
@@ -138,30 +139,5 @@ inline void press(platform::HeadlessBackend& h, int b) {
   h.click(p.x, p.y);
 }
 
-// Start-up as the program does, then `games_to_play` games entered with the
-// drawing state and pointer limits the main menu leaves, then shutdown. A quit
-// request (window closed, SIGTERM) ends the games as it ends the program.
-inline int games_to_play = 1;
-inline bool quit_seen = false;
-inline int four_hole_program() {
-  quit_seen = false;
-  init_all();
-  try {
-    for (int n = 0; n < games_to_play; ++n) {
-      clearviewport();
-      settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
-      settextjustify(CENTER_TEXT, BOTTOM_TEXT);
-      setcolor(1);
-      hiiri_esiin();  // the menu shows the pointer and hides it again
-      hiiri_piiloon(TRUE);
-      rajat(0, 36, 638, 478);
-      game();
-    }
-  } catch (const platform::QuitRequest&) {
-    quit_seen = true;
-  }
-  close_all();
-  return 0;
-}
 
 }  // namespace qv::test

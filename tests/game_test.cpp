@@ -407,9 +407,8 @@ TEST_F(GameTest, QuittingForfeitsTheGameAndWritesTheTables) {
 }
 
 // The program itself: START GAME in the main menu, as a player starts a game.
-// Each run starts as a fresh process would, with no key read yet.
+// Each run starts as a fresh process would (test::run_program resets the state).
 TEST(GameFromTheMenu, WinIsRankedAndStoredWhenThePlayerLeaves) {
-  ch = 0;
   test::ScratchDir dir;
   HeadlessBackend h(kSecond);
   h.wait(200).click(320, 293);  // START GAME; the game starts at 0.26 s
@@ -426,7 +425,6 @@ TEST(GameFromTheMenu, WinIsRankedAndStoredWhenThePlayerLeaves) {
 TEST(GameFromTheMenu, ClosingTheWindowOrSigtermForfeitsTheGame) {
   for (bool window : {true, false}) {
     SCOPED_TRACE(window ? "window closed" : "SIGTERM");
-    ch = 0;
     int checks = 0;
     test::ScratchDir dir;
     HeadlessBackend h(kSecond);

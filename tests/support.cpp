@@ -9,6 +9,10 @@
 #include <stdexcept>
 
 #include "app/common.h"
+#include "app/frame.h"
+#include "game/game.h"
+#include "game/game6.h"
+#include "hiiri/hiiri.h"
 #include "platform/graphics.h"
 
 namespace qv::test {
@@ -51,6 +55,34 @@ int run_program(platform::HeadlessBackend& backend, int (*entry)()) {
   reset_program_state();
   return platform::run_headless(backend, entry);
 }
+
+namespace {
+
+int play_games(void (*one_game)()) {
+  quit_seen = false;
+  init_all();
+  try {
+    for (int n = 0; n < games_to_play; ++n) {
+      clearviewport();
+      settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
+      settextjustify(CENTER_TEXT, BOTTOM_TEXT);
+      setcolor(1);
+      hiiri_esiin();  // the menu shows the pointer and hides it again
+      hiiri_piiloon(TRUE);
+      rajat(0, 36, 638, 478);
+      one_game();
+    }
+  } catch (const platform::QuitRequest&) {
+    quit_seen = true;
+  }
+  close_all();
+  return 0;
+}
+
+}  // namespace
+
+int four_hole_program() { return play_games(game); }
+int six_hole_program() { return play_games(game6); }
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -43,6 +43,17 @@ class Screen {
 // platform::kScriptExhausted when the script ran dry first.
 int run_program(platform::HeadlessBackend& backend, int (*entry)());
 
+// Start-up as the program does (init_all: the tables from the working
+// directory, graphics, palette, mouse), then `games_to_play` games entered
+// with the drawing state and pointer limits the main menu leaves, then
+// shutdown (close_all: the tables saved). A quit request (window closed,
+// SIGTERM) ends the games as it ends the program, and sets `quit_seen`. Run
+// them in a ScratchDir, through run_program.
+inline int games_to_play = 1;
+inline bool quit_seen = false;
+int four_hole_program();
+int six_hole_program();
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 

@@ -209,10 +209,12 @@ class Game:
     `env`: extra environment (e.g. faketime_env()).
     `stdin`: what standard input is (default /dev/null; "closed" closes it).
     `binary`, `args`: another program file (an installed one), its arguments.
+    `home`: the working directory is also $HOME, and $XDG_DATA_HOME is unset
+    unless `env` sets it.
     """
 
     def __init__(self, display=None, files=None, bold_font=True, env=None,
-                 stdin=subprocess.DEVNULL, binary=None, args=()):
+                 stdin=subprocess.DEVNULL, binary=None, args=(), home=False):
         binary = binary or BINARY
         if not os.access(binary, os.X_OK):
             raise RuntimeError("program not built: " + binary)
@@ -229,6 +231,9 @@ class Game:
                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
         if display:
             run_env.update(display.env())
+        if home:
+            run_env.pop("XDG_DATA_HOME", None)
+            run_env["HOME"] = self.dir
         run_env.update(env or {})
 
         closed = stdin == "closed"
@@ -496,7 +501,8 @@ class TestCase(unittest.TestCase):
 
 def main():
     """Runs the module's tests; exit code 77 (CTest's skip) when every test
-    was skipped, 1 on any failure."""
+    was skipped, 1 on any failure. With QV_REQUIRE_E2E=1 in the environment
+    (CI) a skipped test is a failure."""
     try:
         prog = unittest.main(exit=False, verbosity=2)
     finally:
@@ -504,6 +510,13 @@ def main():
             _xvfb.stop()
     r = prog.result
     skipped = {getattr(test, "test_case", test).id() for test, _ in r.skipped}
+    if os.environ.get("QV_REQUIRE_E2E") == "1" and (r.skipped or not r.testsRun):
+        for test, why in r.skipped:
+            print("SKIPPED, which QV_REQUIRE_E2E=1 makes a failure: %s: %s"
+                  % (getattr(test, "test_case", test).id(), why), file=sys.stderr)
+        if not r.testsRun:
+            print("no test ran, which QV_REQUIRE_E2E=1 makes a failure", file=sys.stderr)
+        sys.exit(1)
     if r.testsRun and len(skipped) == r.testsRun and r.wasSuccessful():
         sys.exit(SKIP)
     sys.exit(0 if r.wasSuccessful() else 1)

@@ -41,6 +41,13 @@ def default_record():
     return b"MASTER-QERLO!\n" + struct.pack("<hh", 99, 962)
 
 
+def name_entry_shown(shot):
+    """The name-entry screen: the board gone, the white heading at the top."""
+    white = harness.dac_rgb(63, 63, 63)
+    return shot.pixel(300, 300) == 0 and any(
+        shot.pixel(x, y) == white for y in range(24, 46) for x in range(20, 420, 2))
+
+
 class FourHoleGame(harness.TestCase):
     def game(self, **kwargs):
         return super().game(env=harness.faketime_env(FROZEN), **kwargs)
@@ -123,7 +130,8 @@ class FourHoleGame(harness.TestCase):
                 lambda: [g.screen().pixel(270 + 45 * j, 33) for j in range(4)] == reveal),
                 "hidden row not revealed")
             g.key("space")  # ends the pause; the name is asked
-            time.sleep(0.3)
+            self.assertTrue(harness.wait_until(lambda: name_entry_shown(g.screen())),
+                            "name entry not shown")
             g.type("ADA")
             g.key("Return")
             self.assertTrue(harness.wait_until(lambda: g.screen().pixel(22, 460) == BOARD))

@@ -3,7 +3,7 @@ full screen with no window manager, the start options, and F12."""
 
 import glob
 import os
-import re
+import subprocess
 import time
 
 import harness
@@ -107,6 +107,56 @@ class WindowModes(harness.TestCase):
             g.key("F12")
             self.assertTrue(harness.wait_until(
                 lambda: len(glob.glob(os.path.join(g.dir, "quarvellon-*.png"))) == 2))
+
+
+class UnderWindowManager(harness.TestCase):
+    """The same window with a window manager (openbox) in charge: full screen
+    is its business, and it holds the window to the minimum size."""
+
+    @classmethod
+    def setUpClass(cls):
+        harness.require("openbox", "xprop")
+        cls.x = harness.Xvfb()
+        cls.wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=cls.x.display),
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, preexec_fn=harness._die_with_parent)
+        if not harness.wait_until(lambda: "window id" in cls.x.run(
+                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)):
+            raise AssertionError("the window manager did not start")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.wm.terminate()
+        cls.wm.wait()
+        cls.x.stop()
+
+    def test_full_screen_and_back_and_the_minimum_size(self):
+        expected = menu_with_pointer(100, 100)
+        with self.game(display=self.x) as g:
+            g.wait_window()
+            windowed = g.geometry()
+            for want in ((0, 0, self.x.width, self.x.height), windowed):
+                g.key("F11")
+                self.assertTrue(harness.wait_until(lambda: g.geometry() == want), g.geometry())
+                g.move(100, 100)
+                settle(self, g, expected, "mode")
+            g.display.run("xdotool", "windowsize", g.window, "300", "200")
+            time.sleep(0.5)
+            self.assertTrue(harness.wait_until(lambda: g.geometry()[2:] == (640, 480)), g.geometry())
+            g.move(100, 100)
+            settle(self, g, expected, "smallest")
+
+    def test_started_full_screen(self):
+        with self.game(display=self.x, args=("--fullscreen",)) as g:
+            g.wait_window()
+            want = (0, 0, self.x.width, self.x.height)
+            self.assertTrue(harness.wait_until(lambda: g.geometry() == want), g.geometry())
+            g.move(100, 100)
+            settle(self, g, menu_with_pointer(100, 100), "full")
+            g.key("F11")
+            self.assertTrue(harness.wait_until(lambda: g.geometry()[2:] != want[2:]), g.geometry())
+            g.key("Escape")
+            self.assertEqual(g.wait_exit(), 0)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,472 @@
+// The high-score file among the things a folder can hold: FIFOs, folders,
+// symbolic links, read-only folders, other users' files, damaged files and
+// the temporaries of killed runs, each through the real start and save; saves
+// killed at random moments; several games saving into one folder at once.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/common.h"
+#include "app/frame.h"
+#include "menu/highs.h"
+#include "platform/graphics.h"
+#include "platform/headless.h"
+#include "platform/machine.h"
+#include "tests/game_support.h"
+#include "tests/menu_support.h"
+#include "tests/support.h"
+
+namespace qv {
+namespace {
+
+using platform::HeadlessBackend;
+namespace fs = std::filesystem;
+
+constexpr const char* kFile = "vornhigh.kvx";
+// Users the cases run as or give files to, when the test runs as root.
+constexpr uid_t kOtherUser = 54321;
+constexpr uid_t kPlayer = 54322;
+
+std::string record(const std::string& name, int rows, int time) {
+  std::string r = name + "\n";
+  for (int w : {rows, time}) {
+    r += static_cast<char>(w & 0xFF);
+    r += static_cast<char>((w >> 8) & 0xFF);
+  }
+  return r;
+}
+
+const std::string kDefaultRecord = record("MASTER-QERLO!", 99, 962);
+
+// Three results, then the default entries.
+std::string good_file() {
+  std::string s = record("ANNA", 1, 10) + record("BERT", 2, 20) + record("CARL", 3, 30);
+  for (int i = 3; i < 20; ++i) s += kDefaultRecord;
+  return s;
+}
+// The same file cut inside the fourth record: it loads as good_file().
+std::string cut_file() { return good_file().substr(0, 3 * 9 + 2); }
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int temporaries_in(const std::string& dir) {
+  int n = 0;
+  for (const auto& name : names_in(dir)) n += name.rfind(".vornhigh.kvx.", 0) == 0;
+  return n;
+}
+
+// Runs `body` in a child process and returns what it returned: the child may
+// change its user, and an open that blocks ends with the alarm instead of
+// hanging the suite.
+std::string in_child(const std::function<std::string()>& body, int seconds = 20) {
+  int result[2];
+  if (pipe(result) != 0) return "pipe";
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid < 0) return "fork";
+  if (pid == 0) {
+    close(result[0]);
+    alarm(static_cast<unsigned>(seconds));
+    const std::string r = body();
+    ssize_t w = write(result[1], r.data(), r.size());
+    (void)w;
+    _exit(0);
+  }
+  close(result[1]);
+  std::string r;
+  char buf[512];
+  ssize_t n;
+  while ((n = read(result[0], buf, sizeof buf)) > 0) r.append(buf, static_cast<std::size_t>(n));
+  close(result[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status))
+    return "the child ended by signal " + std::to_string(WTERMSIG(status)) +
+           (WTERMSIG(status) == SIGALRM ? " (it blocked)" : "");
+  return r;
+}
+
+struct RunResult {
+  int code;
+  std::string printed;
+  int presents;
+};
+
+// The whole program, headless: start, the menu, Escape, shutdown. `at_menu`
+// runs once the menu waits. What the program prints is caught.
+RunResult start_and_leave(const std::function<void()>& at_menu = {}) {
+  std::memset(HIGH, 0, sizeof HIGH);
+  level = 0;
+  ch = 0;
+  HeadlessBackend h;
+  h.wait(100);
+  if (at_menu) h.at_idle(at_menu);
+  h.key(27);
+  int out[2];
+  if (pipe(out) != 0) return {-1, "pipe", 0};
+  std::fflush(stdout);
+  const int saved = dup(1);
+  dup2(out[1], 1);
+  const int code = platform::run_headless(h, program_main);
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  close(out[1]);
+  char buf[256];
+  const ssize_t n = read(out[0], buf, sizeof buf);
+  close(out[0]);
+  return {code, std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), h.presented()};
+}
+
+std::string expect_refused(const RunResult& r) {
+  if (r.code != 1) return "exit code " + std::to_string(r.code);
+  if (r.printed != "File could not be opened") return "printed '" + r.printed + "'";
+  if (r.presents != 0) return "the graphics mode was entered";
+  return "";
+}
+
+std::string expect_saved(const RunResult& r, const std::string& path, const std::string& bytes) {
+  if (r.code != 0) return "exit code " + std::to_string(r.code) + ", printed '" + r.printed + "'";
+  if (test::read_file(path) != bytes) return "the file does not hold the tables";
+  return "";
+}
+
+struct stat stat_of(const std::string& path) {
+  struct stat st{};
+  lstat(path.c_str(), &st);
+  return st;
+}
+
+bool as_root() { return geteuid() == 0; }
+
+// Runs the rest of the case as the user `uid`, for whom permission bits apply.
+void become(uid_t uid) {
+  if (setegid(static_cast<gid_t>(uid)) != 0 || seteuid(uid) != 0) _exit(3);
+}
+
+void give(const std::string& path, uid_t uid) {
+  if (lchown(path.c_str(), uid, static_cast<gid_t>(uid)) != 0) _exit(3);
+}
+
+// Each case runs in its own folder, in a child process, and returns "" when
+// all is as it should be, "skip: ..." when it cannot be set up here.
+struct FileCase {
+  const char* what;
+  std::function<std::string()> run;
+};
+
+const std::vector<FileCase>& file_cases() {
+  static const std::vector<FileCase> cases = {
+      {"FIFO as the high-score file",
+       [] {
+         mkfifo(kFile, 0666);
+         std::string bad = expect_refused(start_and_leave());
+         if (!bad.empty()) return bad;
+         return S_ISFIFO(stat_of(kFile).st_mode) ? std::string() : std::string("the FIFO was replaced");
+       }},
+      {"folder as the high-score file", [] {
+         fs::create_directory(kFile);
+         return expect_refused(start_and_leave());
+       }},
+      {"FIFO as the title font",
+       [] {
+         test::write_file(kFile, cut_file());
+         platform::Pixels without_font{};
+         RunResult plain = start_and_leave([&] { without_font = platform::machine().pixels; });
+         mkfifo("BOLD.CHR", 0666);
+         platform::Pixels with_fifo{};
+         RunResult r = start_and_leave([&] { with_fifo = platform::machine().pixels; });
+         if (plain.code != 0) return std::string("the run without a font failed");
+         if (with_fifo != without_font) return std::string("the menu differs from one without the font");
+         return expect_saved(r, kFile, good_file());
+       }},
+      {"symbolic link to a file in another folder",
+       [] {
+         fs::create_directory("../shared");
+         test::write_file("../shared/scores.kvx", cut_file());
+         fs::create_symlink("../shared/scores.kvx", kFile);
+         std::string bad = expect_saved(start_and_leave(), "../shared/scores.kvx", good_file());
+         if (!bad.empty()) return bad;
+         if (!S_ISLNK(stat_of(kFile).st_mode)) return std::string("the link was replaced");
+         if (names_in(".") != std::vector<std::string>{kFile}) return std::string("files left beside the link");
+         if (names_in("../shared") != std::vector<std::string>{"scores.kvx"})
+           return std::string("files left beside the target");
+         return std::string();
+       }},
+      {"symbolic link that leads nowhere",
+       [] {
+         fs::create_symlink("../nowhere/scores.kvx", kFile);
+         std::string bad = expect_refused(start_and_leave());
+         if (!bad.empty()) return bad;
+         return S_ISLNK(stat_of(kFile).st_mode) ? std::string() : std::string("the link was replaced");
+       }},
+      {"symbolic link to a FIFO",
+       [] {
+         mkfifo("fifo", 0666);
+         fs::create_symlink("fifo", kFile);
+         return expect_refused(start_and_leave());
+       }},
+      {"read-only folder with a writable file",
+       [] {
+         test::write_file(kFile, cut_file());
+         if (as_root()) {
+           give(".", kPlayer);
+           give(kFile, kPlayer);
+           become(kPlayer);
+         }
+         const ino_t inode = stat_of(kFile).st_ino;
+         chmod(".", 0555);
+         RunResult r = start_and_leave();
+         chmod(".", 0755);
+         std::string bad = expect_saved(r, kFile, good_file());
+         if (!bad.empty()) return bad;
+         if (stat_of(kFile).st_ino != inode) return std::string("not written in place");
+         if (names_in(".") != std::vector<std::string>{kFile}) return std::string("files left");
+         return std::string();
+       }},
+      {"another user's file, saved by the superuser",
+       [] {
+         if (!as_root()) return std::string("skip: needs root to give a file away");
+         test::write_file(kFile, cut_file());
+         chmod(kFile, 0646);
+         give(kFile, kOtherUser);
+         std::string bad = expect_saved(start_and_leave(), kFile, good_file());
+         if (!bad.empty()) return bad;
+         struct stat st = stat_of(kFile);
+         if (st.st_uid != kOtherUser || st.st_gid != kOtherUser) return std::string("the owner changed");
+         if ((st.st_mode & 07777) != 0646) return std::string("the permissions changed");
+         return std::string();
+       }},
+      {"another user's writable file, saved by a user",
+       [] {
+         if (!as_root()) return std::string("skip: needs root to give a file away");
+         test::write_file(kFile, cut_file());
+         chmod(kFile, 0666);
+         give(kFile, kOtherUser);
+         chmod(".", 0777);
+         become(kPlayer);
+         const ino_t inode = stat_of(kFile).st_ino;
+         std::string bad = expect_saved(start_and_leave(), kFile, good_file());
+         if (!bad.empty()) return bad;
+         struct stat st = stat_of(kFile);
+         if (st.st_uid != kOtherUser) return std::string("the file was taken over");
+         if (st.st_ino != inode) return std::string("not written in place");
+         if (names_in(".") != std::vector<std::string>{kFile}) return std::string("files left");
+         return std::string();
+       }},
+      {"empty file",
+       [] {
+         test::write_file(kFile, "");
+         return expect_saved(start_and_leave(), kFile, test::default_file());
+       }},
+      {"file cut inside a record",
+       [] {
+         test::write_file(kFile, cut_file());
+         return expect_saved(start_and_leave(), kFile, good_file());
+       }},
+      {"temporaries of killed runs",
+       [] {
+         test::write_file(kFile, good_file());
+         test::write_file(".vornhigh.kvx.Ab3dE9", "half");
+         test::write_file(".vornhigh.kvx.kept", "not ours");
+         std::vector<std::string> at_menu;
+         RunResult r = start_and_leave([&] { at_menu = names_in("."); });
+         const std::vector<std::string> want = {".vornhigh.kvx.kept", kFile};
+         if (at_menu != want) return std::string("the start did not remove exactly the stale temporary");
+         std::string bad = expect_saved(r, kFile, good_file());
+         if (!bad.empty()) return bad;
+         return names_in(".") == want ? std::string() : std::string("files left after the save");
+       }},
+  };
+  return cases;
+}
+
+TEST(Files, EveryKindOfFileThroughTheRealStartAndSave) {
+  test::ScratchDir dir;
+  chmod(dir.path().c_str(), 0755);
+  int n = 0;
+  for (const auto& c : file_cases()) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir.file("case" + std::to_string(n++));
+    fs::create_directory(folder);
+    const std::string r = in_child([&] {
+      if (chdir(folder.c_str()) != 0) return std::string("cannot enter the case folder");
+      return c.run();
+    });
+    if (r.rfind("skip:", 0) == 0) {
+      std::printf("[ SKIPPED  ] %s: %s\n", c.what, r.c_str());
+      continue;
+    }
+    EXPECT_EQ(r, "");
+  }
+}
+
+// A save killed at any moment leaves the old file or the new one, never a
+// part; a temporary file it leaves is gone after the next start.
+TEST(Files, KilledSavesLeaveNoTemporaryBehindTheNextStart) {
+  test::ScratchDir dir;
+  auto child = [] {
+    start_and_leave();
+    _exit(0);
+  };
+  // How long a whole run takes here, to aim the kills at its end.
+  test::write_file(kFile, cut_file());
+  auto t0 = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) child();
+  waitpid(pid, nullptr, 0);
+  const auto run_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  ASSERT_EQ(test::read_file(kFile), good_file());
+
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<long> delay(0, run_us + run_us / 2);
+  int left_behind = 0, completed = 0;
+  for (int i = 0; i < 60; ++i) {
+    test::write_file(kFile, cut_file());
+    pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) child();
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    completed += WIFEXITED(status);
+    const std::string now = test::read_file(kFile);
+    ASSERT_TRUE(now == cut_file() || now == good_file()) << "kill " << i << " left a part of a file";
+    left_behind += temporaries_in(".");
+  }
+  RecordProperty("runs_completed", completed);
+  RecordProperty("temporaries_after_kills", left_behind);
+
+  int at_menu = -1;
+  const std::string r = in_child([&] {
+    RunResult run = start_and_leave([&] { at_menu = temporaries_in("."); });
+    if (at_menu != 0) return std::to_string(at_menu) + " temporaries after the start";
+    return run.code == 0 ? std::string() : std::string("the run failed");
+  });
+  EXPECT_EQ(r, "");
+  EXPECT_EQ(temporaries_in("."), 0);
+}
+
+// Games started in one folder from the same tables, each winning (but one)
+// and all saving at the same moment: every win is in the file, once.
+TEST(Files, GamesSavingIntoOneFolderKeepEveryWin) {
+  test::ScratchDir dir;
+  constexpr long kCalendar = 1'700'000'000L;
+  const std::vector<std::string> players = {"ALICE", "BOB", "CAROL", "DAVE", ""};
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> pids;
+  for (const auto& name : players) {
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      alarm(30);
+      HeadlessBackend h(kCalendar);
+      h.wait(100).at_idle([&] {
+        char c = 1;
+        if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(3);
+      });
+      if (!name.empty()) {
+        h.wait(100).click(320, 293).wait(300);
+        test::play_row(h, 0, test::hidden_row(kCalendar));
+        test::press(h, test::GO);
+        h.wait(200).key(' ').wait(200).text(name).key(13).wait(300);
+      }
+      h.key(27);
+      std::memset(HIGH, 0, sizeof HIGH);
+      level = 0;
+      ch = 0;
+      _exit(platform::run_headless(h, program_main) == 0 ? 0 : 4);
+    }
+    pids.push_back(pid);
+  }
+  char c;
+  for (std::size_t i = 0; i < players.size(); ++i) ASSERT_EQ(read(ready[0], &c, 1), 1);
+  const std::string all(players.size(), 'g');
+  ASSERT_EQ(write(go[1], all.data(), all.size()), static_cast<ssize_t>(all.size()));
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a game failed";
+  }
+
+  std::memset(HIGH, 0, sizeof HIGH);
+  load_highs();
+  std::vector<std::string> winners;
+  for (int k = 0; k < 10; ++k) {
+    std::string n = HIGH[0][k].nimi;
+    if (n == "MASTER-QERLO!\n") continue;
+    EXPECT_LT(k, 4) << "a win below a default entry";
+    EXPECT_EQ(HIGH[0][k].level, 1);
+    winners.push_back(n.substr(0, n.size() - 1));
+  }
+  std::sort(winners.begin(), winners.end());
+  EXPECT_EQ(winners, (std::vector<std::string>{"ALICE", "BOB", "CAROL", "DAVE"}));
+  for (int k = 0; k < 10; ++k) EXPECT_STREQ(HIGH[1][k].nimi, "MASTER-QERLO!\n");
+}
+
+// The save ranks this run's results into the file as another game left it:
+// by rows, then time, the entry already there first; the tables in memory
+// stay as they were.
+TEST(Files, SaveRanksThisRunsResultsIntoTheFileAsItIsNow) {
+  test::ScratchDir dir;
+  test::write_file(kFile, test::default_file());
+  std::memset(HIGH, 0, sizeof HIGH);
+  load_highs();
+  {
+    HeadlessBackend h;
+    h.wait(50).text("MINE").key(13).wait(50).text("MORE").key(13);
+    test::Screen s(&h);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
+    check_high(HIGH[0], 50, 2);  // 3 rows, 50 s
+    check_high(HIGH[1], 7, 9);   // 10 rows, 7 s
+  }
+  HIGHTYPE in_memory[2][10];
+  std::memcpy(in_memory, HIGH, sizeof HIGH);
+
+  // Meanwhile another game saved its own wins.
+  std::string other = record("FAST", 2, 90) + record("TIED", 3, 50) + record("SLOW", 3, 51);
+  for (int i = 3; i < 10; ++i) other += kDefaultRecord;
+  other += record("SIX", 10, 7);
+  for (int i = 11; i < 20; ++i) other += kDefaultRecord;
+  test::write_file(kFile, other);
+  save_highs();
+
+  std::string want = record("FAST", 2, 90) + record("TIED", 3, 50) + record("MINE", 3, 50) +
+                     record("SLOW", 3, 51);
+  for (int i = 4; i < 10; ++i) want += kDefaultRecord;
+  want += record("SIX", 10, 7) + record("MORE", 10, 7);
+  for (int i = 12; i < 20; ++i) want += kDefaultRecord;
+  EXPECT_EQ(test::read_file(kFile), want);
+  EXPECT_EQ(std::memcmp(in_memory, HIGH, sizeof HIGH), 0) << "the tables in memory changed";
+
+  // Saved once, the results are not ranked in again.
+  save_highs();
+  EXPECT_EQ(test::read_file(kFile), want);
+}
+
+}  // namespace
+}  // namespace qv
