@@ -150,11 +150,12 @@ test('a won four-hole game stores a name typed with Ä, kept across a reload', a
   await page.keyboard.press('Space');  // the pause ends, the name is asked
   await screen.waitPixels([[270, 33], [22, 460]], [BLACK, BLACK], 'the name entry');
   await waiting();
-  for (const key of ['Ä', 'D', 'A']) {
-    await screen.typeKey(key);
+  // Backspace takes the X back; Ctrl+Enter (a line feed) is kept out of names.
+  for (const key of ['Ä', 'X', 'Backspace', 'D', 'Control+Enter', 'A', 'Enter']) {
+    if ([...key].length === 1) await screen.typeKey(key);
+    else await page.keyboard.press(key);
     await page.waitForTimeout(30);
   }
-  await page.keyboard.press('Enter');
   await screen.waitPixels([[22, 460]], [BOARD], 'the menu after the name');
   await waiting();
 
