@@ -109,6 +109,8 @@ void alusta_highs() {
     for (auto& e : taulu) set_default(e);
 }
 
+void forget_stored_results() { stored_this_run.clear(); }
+
 void load_highs() {
   stored_this_run.clear();
   file_tidy(kFileName);

@@ -279,6 +279,7 @@ class Game:
             raise
         self.window = None
         self.view = None
+        self.origin = (0, 0)
 
     # Lifetime
 
@@ -357,6 +358,7 @@ class Game:
         g = dict(line.split("=", 1) for line in out.split())
         x, y, w, h = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
         self.view = Viewport(w, h)
+        self.origin = (x, y)
         return x, y, w, h
 
     def resize(self, width, height):
@@ -371,7 +373,14 @@ class Game:
 
     def move(self, x, y):
         wx, wy = self.view.to_window(x, y)
+        # The arrow follows the desktop pointer from its first move after the
+        # start: a pointer already standing there (left by an earlier run) is
+        # moved off and back, so that the move is one.
+        root = (self.origin[0] + wx, self.origin[1] + wy)
+        if getattr(self.display, "pointer", None) == root:
+            self._x("xdotool", "mousemove", "--window", self.window, str(wx + 1), str(wy))
         self._x("xdotool", "mousemove", "--window", self.window, str(wx), str(wy))
+        self.display.pointer = root
 
     def down(self, button="left"):
         self._x("xdotool", "mousedown", _BUTTONS[button])

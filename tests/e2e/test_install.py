@@ -185,13 +185,21 @@ class Package(unittest.TestCase):
         bad = [line for line in r.stdout.splitlines() if line[:2] in ("E:", "W:")]
         self.assertEqual(bad, [])
 
-    def test_dpkg_installs_a_stripped_program(self):
+    def test_dpkg_installs_a_stripped_program_and_valid_entries(self):
         r_ = root()
         r = run("dpkg", "--root=" + r_, "-s", "quarvellon")
         self.assertIn("Status: install ok installed", r.stdout)
         self.assertEqual(files_under(os.path.join(r_, "usr")), FILES)
-        harness.require("file")
+        harness.require("file", "desktop-file-validate", "appstreamcli")
         self.assertIn(", stripped", run("file", os.path.join(r_, "usr/games/quarvellon")).stdout)
+        desktop = os.path.join(r_, "usr/share/applications/%s.desktop" % APP_ID)
+        r = run("desktop-file-validate", desktop)
+        self.assertEqual((r.returncode, r.stdout + r.stderr), (0, ""))
+        with open(desktop) as f:
+            self.assertIn("Exec=/usr/games/quarvellon\n", f.read())
+        r = run("appstreamcli", "validate", "--no-net",
+                os.path.join(r_, "usr/share/metainfo/%s.metainfo.xml" % APP_ID))
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
 
 
 class CommandLine(unittest.TestCase):

@@ -119,6 +119,18 @@ test('the page loads without errors and shows the menu as the headless render do
   assert.deepEqual(errors, []);
   await page.click('#download');
   assert.match(await page.textContent('#note'), /No high scores are stored yet/);
+
+  const fullScreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  assert.equal(await fullScreen(), 'stage');
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await screen.waitPicture(refs['menu.png'], 'menu after full screen');
 });
 
 test('a won four-hole game stores a name typed with Ä, kept across a reload', async () => {
@@ -138,11 +150,12 @@ test('a won four-hole game stores a name typed with Ä, kept across a reload', a
   await page.keyboard.press('Space');  // the pause ends, the name is asked
   await screen.waitPixels([[270, 33], [22, 460]], [BLACK, BLACK], 'the name entry');
   await waiting();
-  for (const key of ['Ä', 'D', 'A']) {
-    await screen.typeKey(key);
+  // Backspace takes the X back; Ctrl+Enter (a line feed) is kept out of names.
+  for (const key of ['Ä', 'X', 'Backspace', 'D', 'Control+Enter', 'A', 'Enter']) {
+    if ([...key].length === 1) await screen.typeKey(key);
+    else await page.keyboard.press(key);
     await page.waitForTimeout(30);
   }
-  await page.keyboard.press('Enter');
   await screen.waitPixels([[22, 460]], [BOARD], 'the menu after the name');
   await waiting();
 
@@ -172,7 +185,7 @@ test('a damaged upload is refused and changes nothing; a whole file is taken', a
     await page.evaluate(() => { document.getElementById('note').textContent = ''; });
   }
   assert.deepEqual(await download(), WON_FILE);
-  await screen.click(...VIEW_HIGHSCORES);
+  await screen.fastClick(...VIEW_HIGHSCORES);  // latched as in the window
   await screen.waitPicture(refs['won-page1.png'], 'high-score page after the refused uploads');
   await page.keyboard.press('Space');
   await page.keyboard.press('Space');
