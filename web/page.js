@@ -172,8 +172,10 @@
     }
     return kept;
   };
-  let storing = Promise.resolve(1);
-  Module.qvStore = () => (storing = storing.then(() => sync(false)));
+  // One transfer at a time, in the order asked.
+  let transfers = Promise.resolve(1);
+  Module.qvStore = () => (transfers = transfers.then(() => sync(false)));
+  Module.qvLoad = () => (transfers = transfers.then(() => sync(true)));
 
   button('fullscreen', () => Module.qvToggleFullScreen());
   button('download', () => {
