@@ -212,13 +212,42 @@ test('EXIT AND SAVE HIGHSCORES ends the page; the table outlives the browser', a
   await page.waitForFunction(() => quarvellon.ended);
   assert.equal(await page.evaluate(() => quarvellon.code), 0);
   assert.match(await page.textContent('#ended-text'), /The game has ended\. Your high scores are saved\./);
-  assert.ok(await page.isVisible('#again'));
   assert.deepEqual(await download(), WON_FILE);
+  await page.click('#again');
+  await screen.waitPicture(refs['menu.png'], 'menu after starting again');
   await close();
 
   await open();
   await screen.waitPicture(refs['menu.png'], 'menu after the relaunch');
   assert.deepEqual(await download(), WON_FILE);
-  await page.click('#again').catch(() => {});
+  await screen.click(...VIEW_HIGHSCORES);
+  await screen.waitPicture(refs['won-page1.png'], 'high-score page after the relaunch');
+  await page.keyboard.press('Space');
+  await page.keyboard.press('Space');
+  await screen.waitPixels([[22, 460]], [BOARD], 'the menu');
   assert.deepEqual(errors, []);
+});
+
+test('a save that fails is named on the page', async () => {
+  // The stored file turned read-only: the game starts from the default
+  // tables and cannot replace the file at the end.
+  await page.evaluate(bytes => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/scores');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction('FILE_DATA', 'readwrite');
+      tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100444, contents: new Uint8Array(bytes) },
+                                      '/scores/vornhigh.kvx');
+      tx.oncomplete = () => { open.result.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  }), [...WON_FILE]);
+  await page.reload();
+  await screen.waitPicture(refs['menu.png'], 'menu');
+  await waiting();
+  await screen.click(...EXIT_AND_SAVE);
+  await page.waitForFunction(() => quarvellon.ended);
+  assert.equal(await page.evaluate(() => quarvellon.code), 1);
+  assert.match(await page.textContent('#ended-text'), /the high scores could not be saved/);
+  assert.deepEqual(await download(), WON_FILE);
 });
