@@ -52,10 +52,11 @@ async function idle(url) {
   await page.goto(url);
   await page.waitForFunction(() => window.quarvellon && quarvellon.firstFrame !== null);
   await page.waitForTimeout(2000);
+  const browserCdp = await context.browser().newBrowserCDPSession();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   const sample = async () => {
-    const info = await cdp.send('SystemInfo.getProcessInfo');
+    const info = await browserCdp.send('SystemInfo.getProcessInfo');
     const metrics = Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics
       .map(m => [m.name, m.value]));
     const cpu = type => info.processInfo.filter(p => p.type === type).reduce((s, p) => s + p.cpuTime, 0);
