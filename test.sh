@@ -8,12 +8,13 @@ cd "$(dirname "$0")"
 scripts/deps.sh test
 jobs=$(nproc)
 
-cmake -S . -B build -G "$(scripts/generator.sh build)" -DQV_TESTS=ON -DQV_E2E=ON
+cmake -S . -B build -G "$(scripts/generator.sh build)" -DQV_TESTS=ON -DQV_E2E=ON -DQV_WERROR=ON
 cmake --build build -j "$jobs"
 (cd build && ctest -j "$jobs" --output-on-failure --no-tests=error -LE e2e)
 (cd build && ctest --output-on-failure --no-tests=error -L e2e)
 
-cmake -S . -B build-asan -G "$(scripts/generator.sh build-asan)" -DQV_TESTS=ON -DQV_E2E=OFF -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+cmake -S . -B build-asan -G "$(scripts/generator.sh build-asan)" -DQV_TESTS=ON -DQV_E2E=OFF \
+  -DQV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest -j "$jobs" --output-on-failure --no-tests=error -LE e2e)

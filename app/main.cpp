@@ -8,6 +8,7 @@
 #include "app/frame.h"
 #include "app/options.h"
 #include "platform/graphics.h"
+#include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/sdl_backend.h"
@@ -29,7 +30,8 @@ bool is_directory(const std::string& path) {
 
 int main(int argc, char** argv) {
   using namespace qv::platform;
-  install_signal_handlers();
+  // First of all, so that a quit signal during start-up takes the quit path.
+  host::install_quit_signals();
 
   const std::string program = "quarvellon";
   qv::Options options = qv::parse_options(argc, argv);

@@ -1,6 +1,8 @@
 // Costs of the drawing operations the game leans on.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 #include "app/frame.h"
 #include "bench/bench_support.h"
 #include "board/board.h"
@@ -23,7 +25,7 @@ void BM_FloodFillFullScreen(benchmark::State& state) {
     colour = colour == 1 ? 2 : 1;
   }
 }
-BENCHMARK(BM_FloodFillFullScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloodFillFullScreen)->Unit(benchmark::kMicrosecond);
 
 // Two full-screen fills per iteration: the pattern, then solid again.
 void BM_FloodFillFullScreenPattern(benchmark::State& state) {
@@ -36,6 +38,30 @@ void BM_FloodFillFullScreenPattern(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FloodFillFullScreenPattern)->Unit(benchmark::kMillisecond);
+
+void BM_BarFullScreen(benchmark::State& state) {
+  bench::Screen s;
+  int colour = 1;
+  for (auto _ : state) {
+    setfillstyle(SOLID_FILL, colour);
+    bar(0, 0, platform::kWidth - 1, platform::kHeight - 1);
+    colour = colour == 1 ? 2 : 1;
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_BarFullScreen)->Unit(benchmark::kMicrosecond);
+
+// The floor of both full-screen fills: a memset of the screen's bytes.
+void BM_MemsetScreen(benchmark::State& state) {
+  static std::uint8_t screen[platform::kWidth * platform::kHeight];
+  int colour = 1;
+  for (auto _ : state) {
+    std::memset(screen, colour, sizeof screen);
+    colour = colour == 1 ? 2 : 1;
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MemsetScreen)->Unit(benchmark::kMicrosecond);
 
 void BM_Lauta(benchmark::State& state) {
   bench::Screen s;

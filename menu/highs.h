@@ -5,17 +5,21 @@
 
 namespace qv {
 
-// Fills both tables with the default entry (alusta: initialise).
+// Sets all twenty entries of HIGH to the default entry (alusta: initialise).
 void alusta_highs();
-// Reads both tables from the file; a missing or read-only file gives the
-// default tables, a file that exists but cannot be opened ends the program
-// with "File could not be opened" and exit code 1.
+// Reads both tables from the high-score file at start-up: the default tables
+// when it is missing or read-only, "File could not be opened" and exit code
+// 1 when it cannot be opened; a record not held in full gets the default entry.
 void load_highs();
-// Writes both tables to the file.
+// Writes the tables back at the end: under a lock, the file as it is now
+// with this run's results ranked into it; the message and exit code 1 on failure.
 void save_highs();
-// Ranks a win of `rivi` + 1 rows in `aika` seconds into the table `high`
-// (HIGH[0] or HIGH[1]): fewer rows first, then less time. If it earns a
-// place, clears the screen and takes the winner's name with nimi().
+// Ranks a won game into `high` (the first entry of a table): `aika` the
+// time in seconds, `rivi` the index from 0 of the winning row. A result
+// that earns a place clears the screen and asks for the name (nimi).
 void check_high(HIGHTYPE* high, long aika, int rivi);
+// Forgets the results check_high stored during this run, which save_highs
+// ranks into the file as it finds it; load_highs and a finished save do too.
+void forget_stored_results();
 
 }  // namespace qv

@@ -52,6 +52,9 @@ struct InputEvent {
   int code2 = -1;          // Key: second code of an extended key
 };
 
+// block()'s argument for a wait without a time limit.
+constexpr int kNoTimeout = -1;
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -60,7 +63,10 @@ class Backend {
   virtual void stop() = 0;
   // Queue the input that has arrived, without waiting.
   virtual void pump() = 0;
-  // Block until input may have arrived or `ms` milliseconds have passed.
+  // Block until input may have arrived, a quit signal has arrived (see
+  // host::quit_wake_fd) or `ms` milliseconds (at least 1) have passed; with
+  // kNoTimeout there is no time limit. A backend that cannot be woken by a
+  // signal must keep its waits short.
   virtual void block(int ms) = 0;
   virtual std::int64_t now_ms() = 0;       // monotonic
   virtual long calendar_seconds() = 0;

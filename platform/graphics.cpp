@@ -1,10 +1,13 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/draw.h"
@@ -27,21 +30,26 @@ std::uint8_t* px() { return machine().pixels.data(); }
 
 bool on_screen(long long x, long long y) { return x >= 0 && x < kWidth && y >= 0 && y < kHeight; }
 
-// Fill pattern pixel: true where the pattern takes the fill colour.
-bool pattern_bit(int pattern, int x, int y) {
+// Writes pixels [x1, x2] of screen row y of `row` in the fill style: the
+// fill colour where the pattern is set, colour 0 elsewhere.
+void fill_span(std::uint8_t* row, int x1, int x2, int y, int pattern, int colour) {
+  const auto c = static_cast<std::uint8_t>(colour & 15);
+  const auto n = static_cast<std::size_t>(x2 - x1 + 1);
   switch (pattern) {
-    case EMPTY_FILL: return false;
+    case EMPTY_FILL:
+      std::memset(row + x1, 0, n);
+      return;
     case INTERLEAVE_FILL: {
-      std::uint8_t row = (y & 1) ? 0x33 : 0xCC;
-      return (row >> (7 - (x & 7))) & 1;
+      const std::uint8_t bits = (y & 1) ? 0x33 : 0xCC;
+      std::uint8_t cell[8];
+      for (int k = 0; k < 8; ++k) cell[k] = ((bits >> (7 - k)) & 1) ? c : 0;
+      for (int x = x1; x <= x2; ++x) row[x] = cell[x & 7];
+      return;
     }
-    default: return true;
+    default:
+      std::memset(row + x1, c, n);
+      return;
   }
-}
-
-std::uint8_t fill_pixel(int x, int y) {
-  const auto& g = machine().gfx;
-  return pattern_bit(g.fill_pattern, x, y) ? static_cast<std::uint8_t>(g.fill_color & 15) : 0;
 }
 
 // Image buffer header: width and height as 16-bit words.
@@ -230,67 +238,145 @@ void setfillstyle(int pattern, int color) {
 }
 
 void bar(int left, int top, int right, int bottom) {
-  machine().touch();
+  auto& m = machine();
+  m.touch();
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   int x1 = std::max(left, 0), x2 = std::min(right, kWidth - 1);
   int y1 = std::max(top, 0), y2 = std::min(bottom, kHeight - 1);
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) px()[y * kWidth + x] = fill_pixel(x, y);
+  if (x1 > x2) return;
+  std::uint8_t* p = m.pixels.data();
+  const int pattern = m.gfx.fill_pattern, colour = m.gfx.fill_color;
+  for (int y = y1; y <= y2; ++y) fill_span(p + y * kWidth, x1, x2, y, pattern, colour);
 }
+
+namespace {
+
+// The flood fill's view of the screen: per row a bit set of the pixels the
+// fill may not enter (the border colour, and those already taken), 64
+// pixels to a word, each row worked out when the fill first reaches it.
+class FillMask {
+ public:
+  static constexpr int kWords = kWidth / 64;
+  static_assert(kWidth % 64 == 0);
+
+  // Starts a fill of `pixels` up to the colour `border`.
+  void reset(const std::uint8_t* pixels, std::uint8_t border) {
+    pixels_ = pixels;
+    border_ = border;
+    ready_.fill(false);
+  }
+
+  std::uint64_t* row(int y) {
+    std::uint64_t* r = bits_[y].data();
+    if (!ready_[y]) {
+      ready_[y] = true;
+      const std::uint8_t* p = pixels_ + y * kWidth;
+      const std::uint64_t spread = 0x0101010101010101ULL * border_;
+      for (int w = 0; w < kWords; ++w) {
+        std::uint64_t word = 0;
+        for (int k = 0; k < 8; ++k) {
+          std::uint64_t v;
+          std::memcpy(&v, p + w * 64 + k * 8, 8);
+          // High bit of each byte set where the byte equals the border.
+          v ^= spread;
+          const std::uint64_t nonzero = ((v & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | v;
+          std::uint64_t zero = ~nonzero & 0x8080808080808080ULL;
+          // Gather the eight high bits, first byte lowest (little-endian loads).
+          if constexpr (std::endian::native == std::endian::little) {
+            zero = ((zero >> 7) * 0x0102040810204080ULL) >> 56;
+          } else {
+            std::uint64_t g = 0;
+            for (int b = 0; b < 8; ++b) g |= ((zero >> (8 * b + 7)) & 1) << (7 - b);
+            zero = g;
+          }
+          word |= zero << (8 * k);
+        }
+        r[w] = word;
+      }
+    }
+    return r;
+  }
+
+  static bool test(const std::uint64_t* r, int x) { return (r[x >> 6] >> (x & 63)) & 1; }
+
+  // First x >= from with the bit set (`set`) or clear; kWidth if none.
+  static int next(const std::uint64_t* r, int from, bool set) {
+    int w = from >> 6;
+    if (w >= kWords) return kWidth;
+    std::uint64_t v = (set ? r[w] : ~r[w]) & (~0ULL << (from & 63));
+    while (v == 0) {
+      if (++w >= kWords) return kWidth;
+      v = set ? r[w] : ~r[w];
+    }
+    return (w << 6) + std::countr_zero(v);
+  }
+
+  // Last x <= from with the bit set; -1 if none.
+  static int previous_set(const std::uint64_t* r, int from) {
+    int w = from >> 6;
+    std::uint64_t v = r[w] & (~0ULL >> (63 - (from & 63)));
+    while (v == 0) {
+      if (--w < 0) return -1;
+      v = r[w];
+    }
+    return (w << 6) + 63 - std::countl_zero(v);
+  }
+
+  static void take(std::uint64_t* r, int l, int rgt) {
+    for (int w = l >> 6; w <= rgt >> 6; ++w) {
+      const int a = std::max(l, w << 6) & 63, b = std::min(rgt, (w << 6) + 63) & 63;
+      r[w] |= (~0ULL >> (63 - b)) & (~0ULL << a);
+    }
+  }
+
+ private:
+  const std::uint8_t* pixels_ = nullptr;
+  std::uint64_t border_ = 0;
+  std::array<std::array<std::uint64_t, kWords>, kHeight> bits_{};
+  std::array<bool, kHeight> ready_{};
+};
+
+}  // namespace
 
 void floodfill(int x, int y, int border) {
   auto& m = machine();
   m.touch();
   if (!on_screen(x, y)) return;
   const std::uint8_t b = static_cast<std::uint8_t>(border & 15);
-  std::uint8_t* p = px();
+  std::uint8_t* p = m.pixels.data();
   if (p[y * kWidth + x] == b) return;
-  // Scanline fill over 4-connected pixels that are not the border colour;
-  // a separate mark keeps patterns that write the border colour from
-  // leaking. Marks carry a generation number, so nothing is cleared per call.
-  static std::vector<std::uint32_t> mark(kWidth * kHeight, 0);
-  static std::uint32_t generation = 0;
-  if (++generation == 0) {
-    std::fill(mark.begin(), mark.end(), 0);
-    generation = 1;
-  }
-  const std::uint32_t g = generation;
+  // Scanline fill over the 4-connected pixels that are not the border
+  // colour. The spans are written only at the end, so a pattern that
+  // writes the border colour cannot change the region.
+  static FillMask mask;
+  mask.reset(p, b);
   struct Span { int row, left, right; };
-  static std::vector<int> stack;
+  static std::vector<std::pair<int, int>> stack;
   static std::vector<Span> spans;
   stack.clear();
   spans.clear();
-  stack.push_back(y * kWidth + x);
-  auto open = [&](int i) { return mark[i] != g && p[i] != b; };
+  stack.emplace_back(y, x);
   while (!stack.empty()) {
-    int i = stack.back();
+    auto [row, col] = stack.back();
     stack.pop_back();
-    if (!open(i)) continue;
-    int row = i / kWidth, col = i % kWidth;
-    int l = col, r = col;
-    const int base = row * kWidth;
-    while (l > 0 && open(base + l - 1)) --l;
-    while (r < kWidth - 1 && open(base + r + 1)) ++r;
-    for (int c = l; c <= r; ++c) mark[base + c] = g;
-    spans.push_back({row, l, r});
-    for (int dr : {-1, 1}) {
-      int nr = row + dr;
+    std::uint64_t* r = mask.row(row);
+    if (FillMask::test(r, col)) continue;
+    const int l = FillMask::previous_set(r, col) + 1;
+    const int rgt = FillMask::next(r, col, true) - 1;
+    FillMask::take(r, l, rgt);
+    spans.push_back({row, l, rgt});
+    for (int nr : {row - 1, row + 1}) {
       if (nr < 0 || nr >= kHeight) continue;
-      bool run = false;
-      for (int c = l; c <= r; ++c) {
-        int j = nr * kWidth + c;
-        if (open(j)) {
-          if (!run) stack.push_back(j);
-          run = true;
-        } else {
-          run = false;
-        }
+      const std::uint64_t* n = mask.row(nr);
+      for (int c = FillMask::next(n, l, false); c <= rgt; c = FillMask::next(n, c, false)) {
+        stack.emplace_back(nr, c);
+        c = FillMask::next(n, c, true);
       }
     }
   }
-  for (const Span& sp : spans)
-    for (int c = sp.left; c <= sp.right; ++c) p[sp.row * kWidth + c] = fill_pixel(c, sp.row);
+  const int pattern = m.gfx.fill_pattern, colour = m.gfx.fill_color;
+  for (const Span& sp : spans) fill_span(p + sp.row * kWidth, sp.left, sp.right, sp.row, pattern, colour);
 }
 
 unsigned imagesize(int left, int top, int right, int bottom) {

@@ -227,7 +227,8 @@ void HeadlessBackend::block(int ms) {
     return;
   }
   if (next_ >= items_.size()) throw ScriptExhausted{};
-  now_ = std::min<std::int64_t>(items_[next_].at, now_ + std::max(ms, 1));
+  std::int64_t next = items_[next_].at;
+  now_ = ms == kNoTimeout ? std::max(now_, next) : std::min<std::int64_t>(next, now_ + std::max(ms, 1));
 }
 
 long HeadlessBackend::calendar_seconds() { return calendar_start_ + static_cast<long>(now_ / 1000); }

@@ -25,7 +25,7 @@ const char32_t kHigh[128] = {
 
 }  // namespace
 
-KeyAction translate_key(const KeyDown& k) {
+KeyAction translate_key(const KeyStroke& k) {
   auto codes = [](int code, int code2 = -1) { return KeyAction{KeyAction::Codes, code, code2}; };
   const bool enter = k.key == key::Enter || k.key == key::KeypadEnter;
   if ((enter && k.alt) || k.key == key::F1 + 10)

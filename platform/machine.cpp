@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
-#include <cstring>
 #include <new>
+
+#include "platform/host.h"
 
 namespace qv::platform {
 
@@ -19,8 +19,6 @@ constexpr int kIdlePolls = 48;
 constexpr int kUnseenButtonPolls = 4 * kIdlePolls;
 
 std::atomic<bool> g_quit{false};
-
-void on_signal(int) { g_quit.store(true); }
 
 }  // namespace
 
@@ -79,14 +77,7 @@ void queue_input(const InputEvent& event) { machine().queue(event); }
 
 void request_quit() { machine().request_quit(); }
 
-void install_signal_handlers() {
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = on_signal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-}
+void install_signal_handlers() { host::install_quit_signals(); }
 
 void Machine::set_backend(Backend* backend) { backend_ = backend; }
 
@@ -94,7 +85,7 @@ void Machine::queue(const InputEvent& event) { pending_.push_back(event); }
 
 void Machine::request_quit() { g_quit.store(true); }
 
-bool Machine::quit_requested() const { return g_quit.load(); }
+bool Machine::quit_requested() const { return g_quit.load() || host::quit_signalled(); }
 
 void Machine::reset_for_run() {
   pixels.fill(0);
@@ -115,7 +106,9 @@ void Machine::reset_for_run() {
   presents_ = 0;
   last_shown_x_ = last_shown_y_ = -1;
   last_shown_visible_ = false;
+  calendar_read_ = false;
   g_quit.store(false);
+  host::reset_quit_signal();
 }
 
 namespace {
@@ -175,18 +168,20 @@ void Machine::present_now() {
   if (!backend_) return;
   bool visible = gfx.active && mouse.visible >= 0 && mouse.enabled;
   Frame f{&pixels, dac.data(), visible, mouse.x, mouse.y};
+  // Frames are paced from the start of a present, so that its own cost
+  // does not lengthen the period.
+  last_present_ms_ = backend_->now_ms();
   backend_->present(f);
   dirty_ = false;
   pointer_dirty_ = false;
   last_shown_x_ = mouse.x;
   last_shown_y_ = mouse.y;
   last_shown_visible_ = visible;
-  last_present_ms_ = backend_->now_ms();
   ++presents_;
 }
 
 void Machine::poll() {
-  if (g_quit.load()) throw QuitRequest{};
+  if (quit_requested()) throw QuitRequest{};
   if (!backend_) return;
   backend_->pump();
   // A loop that reads only the keyboard (name entry) never sees a button
@@ -209,11 +204,17 @@ void Machine::poll() {
   }
   if (!progressed && pending_.empty() && ++idle_polls_ >= kIdlePolls) {
     idle_polls_ = 0;
-    int ms = backend_->ms_to_next_second();
-    if (needs) ms = std::min<std::int64_t>(ms, refresh - (now - last_present_ms_));
-    backend_->block(std::max(ms, 1));
+    // Only a program that reads the clock needs to run at the next whole
+    // second; otherwise nothing but input (or a quit signal) ends the wait.
+    int ms = calendar_read_ ? backend_->ms_to_next_second() : kNoTimeout;
+    calendar_read_ = false;
+    if (needs) {
+      int pace = static_cast<int>(std::max<std::int64_t>(1, refresh - (now - last_present_ms_)));
+      ms = ms == kNoTimeout ? pace : std::min(ms, pace);
+    }
+    backend_->block(ms == kNoTimeout ? ms : std::max(ms, 1));
   }
-  if (g_quit.load()) throw QuitRequest{};
+  if (quit_requested()) throw QuitRequest{};
 }
 
 int out_of_memory() {

@@ -9,7 +9,9 @@
 // Every input service polls through Machine::poll(), the one wait primitive:
 // it takes the backend's pending input, presents the picture when it changed
 // (at most once per refresh) and, when the program keeps polling with nothing
-// new, blocks in the backend until the next event or the next whole second.
+// new, blocks in the backend until the next event or quit signal, or the
+// next whole second when the program has read the calendar since the last
+// wait (a running game clock), or the next refresh when a frame is due.
 #pragma once
 
 #include <array>
@@ -78,6 +80,8 @@ class Machine {
   // A status read saw the buttons: further queued input may be applied.
   void buttons_seen() { unseen_button_ = false; }
   std::uint64_t presents() const { return presents_; }
+  // The program read the calendar: its next wait ends at the next second.
+  void calendar_read() { calendar_read_ = true; }
 
   void reset_for_run();  // fresh state for a new run (tests)
 
@@ -89,6 +93,7 @@ class Machine {
   bool dirty_ = true;
   bool pointer_dirty_ = true;
   int idle_polls_ = 0;
+  bool calendar_read_ = false;
   std::int64_t last_present_ms_ = -1000000;
   std::uint64_t presents_ = 0;
   int last_shown_x_ = -1, last_shown_y_ = -1;
@@ -97,7 +102,7 @@ class Machine {
 
 Machine& machine();
 
-// SIGINT and SIGTERM become quit requests.
+// SIGINT, SIGTERM and SIGHUP become quit requests (host::install_quit_signals).
 void install_signal_handlers();
 
 // Runs a program entry under the current backend and returns its exit code:

@@ -1,13 +1,18 @@
 // The SDL2 window backend: the picture is scaled by a whole number into the
-// window surface (no renderer, so no GPU stack and no extra threads), and
-// SDL's events become the machine's input in arrival order.
+// window surface (no renderer, so no GPU stack and no extra threads), only
+// the part of the window that changed is converted and sent, and SDL's
+// events become the machine's input in arrival order. On X11 a wait blocks
+// on the X connection and on the quit signal's descriptor together, so a
+// waiting program wakes for nothing else.
 #include "platform/sdl_backend.h"
 
 #include <SDL.h>
+#include <poll.h>
 #include <SDL_syswm.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +20,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/host.h"
 #include "platform/keys.h"
+#include "platform/sdl_x11.h"
 #include "platform/viewport.h"
 
 namespace qv::platform {
@@ -67,6 +74,18 @@ int key_of(SDL_Keycode sym, SDL_Scancode sc) {
   return key::kOther;
 }
 
+// A rectangle of the screen, [x0, x1) x [y0, y1).
+struct Span {
+  int x0, y0, x1, y1;
+};
+
+// Where the desktop pointer stands now; false where that cannot be asked.
+bool desktop_pointer(int& x, int& y) {
+  if (x11::desktop_pointer(x, y)) return true;
+  SDL_GetGlobalMouseState(&x, &y);
+  return false;
+}
+
 class SdlBackend : public Backend {
  public:
   explicit SdlBackend(WindowOptions options) : options_(std::move(options)) {}
@@ -89,8 +108,13 @@ class SdlBackend : public Backend {
   void motion(int wx, int wy);
   void queue_key(int code, int code2 = -1);
   Viewport event_viewport() const;
+  int changed_spans(const Frame& frame, Span* spans, int most);
   void show();
+  void show_spans(const Span* spans, int count);
+  void convert(const Span& span, const Viewport& v);
+  void map_colours();
   void toggle_fullscreen();
+  void check_connection();
   void set_fullscreen(bool full);
   bool window_manager_running() const;
   void follow_pointer();
@@ -109,9 +133,25 @@ class SdlBackend : public Backend {
   int shown_x_ = 0, shown_y_ = 0;
   bool have_frame_ = false;
   bool first_reported_ = false;
+  bool report_frames_ = false;
   int refresh_ms_ = 16;
   // Last position given to the machine; -1 forces the next one through.
   int last_x_ = -1, last_y_ = -1;
+  // Until the desktop pointer moves, the arrow stays where the game put it:
+  // where the desktop pointer stood at the start.
+  bool pointer_followed_ = false;
+  int start_gx_ = 0, start_gy_ = 0;
+  // The X connection (-1 when SDL does not run on X11) and its state.
+  int x_fd_ = -1;
+  bool lost_reported_ = false;
+  // A pump right after the last one found nothing only costs system calls:
+  // the machine's wait watches the connection anyway.
+  bool pump_due_ = true;
+  std::chrono::steady_clock::time_point last_pump_{};
+  // Surface values of the sixteen colours and of the pointer's two.
+  std::uint32_t lut_[16] = {};
+  std::uint64_t pairs_[256] = {};  // two neighbouring pixels at once, left one first
+  std::uint32_t arrow_black_ = 0, arrow_white_ = 0;
 };
 
 bool SdlBackend::start(std::string& error) {
@@ -154,6 +194,11 @@ bool SdlBackend::start(std::string& error) {
 
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
+  x_fd_ = x11::watch(window_);
+  lost_reported_ = false;
+  pump_due_ = true;
+  pointer_followed_ = !desktop_pointer(start_gx_, start_gy_);
+  report_frames_ = std::getenv("QV_REPORT_FRAMES") != nullptr;
   // Nothing is shown before the first frame, which follows at once.
   have_frame_ = false;
   last_x_ = last_y_ = -1;
@@ -162,26 +207,64 @@ bool SdlBackend::start(std::string& error) {
 
 void SdlBackend::stop() {
   if (!window_) return;
-  SDL_StopTextInput();
-  SDL_DestroyWindow(window_);
+  const bool lost = x11::lost();
+  SDL_Window* window = window_;
+  x11::unwatch();
+  x_fd_ = -1;
   window_ = nullptr;
   surface_ = nullptr;
+  // With the X server or the window gone there is nothing to take down;
+  // the process is about to end.
+  if (lost) return;
+  SDL_StopTextInput();
+  SDL_DestroyWindow(window);
   SDL_Quit();
 }
 
+// The X server or the window went away: end as a window close does.
+void SdlBackend::check_connection() {
+  if (lost_reported_ || !x11::lost()) return;
+  lost_reported_ = true;
+  queue_input(InputEvent{InputEvent::Quit});
+}
+
 void SdlBackend::pump() {
-  if (!window_) return;
+  if (!window_ || lost_reported_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!pump_due_ && now - last_pump_ < std::chrono::milliseconds(2)) return;
+  last_pump_ = now;
+  pump_due_ = false;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e);
+  while (SDL_PollEvent(&e)) {
+    handle(e);
+    pump_due_ = true;
+  }
+  check_connection();
 }
 
 void SdlBackend::block(int ms) {
-  if (!window_) return;
-  // A signal does not wake the wait: keep waits short enough that SIGINT
-  // and SIGTERM are answered promptly.
-  constexpr int kLongestWait = 100;
-  SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, std::clamp(ms, 1, kLongestWait))) handle(e);
+  if (!window_ || lost_reported_) return;
+  pump_due_ = true;
+  if (x_fd_ < 0) {
+    // SDL's wait does not wake for a signal: keep waits short enough that
+    // SIGINT and SIGTERM are answered promptly.
+    constexpr int kLongestWait = 100;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, ms == kNoTimeout ? kLongestWait : std::clamp(ms, 1, kLongestWait)))
+      handle(e);
+    pump();
+    return;
+  }
+  // Take what Xlib has already read (and send what it holds) first: the
+  // descriptor shows only what is still to be read.
+  SDL_PumpEvents();
+  check_connection();
+  if (lost_reported_) return;
+  if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+    pollfd fds[2] = {{x_fd_, POLLIN, 0}, {host::quit_wake_fd(), POLLIN, 0}};
+    ::poll(fds, fds[1].fd >= 0 ? 2 : 1, ms == kNoTimeout ? -1 : std::max(ms, 1));
+    pump_due_ = true;
+  }
   pump();
 }
 
@@ -193,23 +276,110 @@ int SdlBackend::ms_to_next_second() {
 }
 
 void SdlBackend::present(const Frame& frame) {
-  shown_ = *frame.pixels;
+  constexpr int kMostSpans = 8;
+  Span spans[kMostSpans];
+  int count = -1;  // the whole window
+  if (have_frame_ && std::memcmp(shown_dac_.data(), frame.dac, shown_dac_.size()) == 0)
+    count = changed_spans(frame, spans, kMostSpans);
+  else
+    shown_ = *frame.pixels;
   std::memcpy(shown_dac_.data(), frame.dac, shown_dac_.size());
   shown_pointer_ = frame.pointer_visible;
   shown_x_ = frame.pointer_x;
   shown_y_ = frame.pointer_y;
   have_frame_ = true;
-  show();
-  // With QV_REPORT_FIRST_FRAME set, the CLOCK_MONOTONIC time of the first
-  // presented frame goes to stderr (the start-up benchmark reads it).
-  if (!first_reported_) {
-    first_reported_ = true;
-    if (std::getenv("QV_REPORT_FIRST_FRAME")) {
-      timespec ts{};
-      clock_gettime(CLOCK_MONOTONIC, &ts);
+  if (count < 0)
+    show();
+  else if (count > 0)
+    show_spans(spans, count);
+  if (report_frames_ || !first_reported_) {
+    // With QV_REPORT_FIRST_FRAME set, the CLOCK_MONOTONIC time of the first
+    // presented frame goes to stderr (the start-up benchmark reads it); with
+    // QV_REPORT_FRAMES, that of every frame with the pointer it shows.
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    if (!first_reported_ && std::getenv("QV_REPORT_FIRST_FRAME"))
       std::fprintf(stderr, "first frame %lld.%09ld\n", static_cast<long long>(ts.tv_sec), ts.tv_nsec);
-    }
+    if (report_frames_)
+      std::fprintf(stderr, "frame %lld.%09ld %d %d %d\n", static_cast<long long>(ts.tv_sec), ts.tv_nsec,
+                   frame.pointer_visible ? 1 : 0, frame.pointer_x, frame.pointer_y);
+    first_reported_ = true;
   }
+}
+
+// Takes the frame's pixels into shown_ and returns the rectangles that
+// changed (pixels, and the pointer where it moved, appeared or went), at
+// most `most` of them: rows that changed, grouped into bands with the
+// columns they changed; 0 if nothing did.
+int SdlBackend::changed_spans(const Frame& frame, Span* spans, int most) {
+  std::array<std::int16_t, kHeight> lo, hi;
+  lo.fill(kWidth);
+  hi.fill(-1);
+  const std::uint8_t* now = frame.pixels->data();
+  std::uint8_t* was = shown_.data();
+  for (int y = 0; y < kHeight; ++y) {
+    const std::uint8_t* n = now + y * kWidth;
+    std::uint8_t* w = was + y * kWidth;
+    if (std::memcmp(n, w, kWidth) == 0) continue;
+    // The first and last differing byte, eight at a time.
+    auto same8 = [&](int at) { return std::memcmp(n + at, w + at, 8) == 0; };
+    int l = 0, r = kWidth - 8;
+    while (same8(l)) l += 8;
+    while (same8(r)) r -= 8;
+    r += 7;
+    while (n[l] == w[l]) ++l;
+    while (n[r] == w[r]) --r;
+    std::memcpy(w + l, n + l, static_cast<std::size_t>(r - l + 1));
+    lo[y] = static_cast<std::int16_t>(l);
+    hi[y] = static_cast<std::int16_t>(r);
+  }
+  auto add_arrow = [&](int px, int py) {
+    for (int y = std::max(py, 0); y < std::min(py + kArrowH, kHeight); ++y) {
+      lo[y] = static_cast<std::int16_t>(std::min<int>(lo[y], std::clamp(px, 0, kWidth - 1)));
+      hi[y] = static_cast<std::int16_t>(std::max<int>(hi[y], std::clamp(px + kArrowW - 1, 0, kWidth - 1)));
+    }
+  };
+  const bool pointer_changed = frame.pointer_visible != shown_pointer_ ||
+                               (frame.pointer_visible &&
+                                (frame.pointer_x != shown_x_ || frame.pointer_y != shown_y_));
+  if (pointer_changed) {
+    if (shown_pointer_) add_arrow(shown_x_, shown_y_);
+    if (frame.pointer_visible) add_arrow(frame.pointer_x, frame.pointer_y);
+  }
+  // Bands of changed rows; rows a few apart share a band.
+  constexpr int kGap = 8;
+  int count = 0;
+  bool overflow = false;
+  Span all{kWidth, kHeight, 0, 0};
+  for (int y = 0; y < kHeight;) {
+    if (hi[y] < 0) {
+      ++y;
+      continue;
+    }
+    Span band{lo[y], y, hi[y] + 1, y + 1};
+    int gap = 0;
+    for (++y; y < kHeight && gap <= kGap; ++y) {
+      if (hi[y] < 0) {
+        ++gap;
+        continue;
+      }
+      gap = 0;
+      band.x0 = std::min<int>(band.x0, lo[y]);
+      band.x1 = std::max<int>(band.x1, hi[y] + 1);
+      band.y1 = y + 1;
+    }
+    all = {std::min(all.x0, band.x0), std::min(all.y0, band.y0), std::max(all.x1, band.x1),
+           std::max(all.y1, band.y1)};
+    if (count < most)
+      spans[count++] = band;
+    else
+      overflow = true;
+  }
+  if (overflow) {
+    spans[0] = all;
+    count = 1;
+  }
+  return count;
 }
 
 Viewport SdlBackend::event_viewport() const {
@@ -228,6 +398,13 @@ void SdlBackend::pointer_moved(int x, int y) {
 }
 
 void SdlBackend::motion(int wx, int wy) {
+  if (!pointer_followed_) {
+    // Events that report where the desktop pointer already stood at the
+    // start (the window appearing under it) do not move the arrow.
+    int gx = 0, gy = 0;
+    if (desktop_pointer(gx, gy) && gx == start_gx_ && gy == start_gy_) return;
+    pointer_followed_ = true;
+  }
   Point p = to_screen(event_viewport(), Point{wx, wy});
   if (p.x == last_x_ && p.y == last_y_) return;
   last_x_ = p.x;
@@ -322,7 +499,7 @@ void SdlBackend::screenshot() {
 
 void SdlBackend::key_down(const SDL_KeyboardEvent& k) {
   const Uint16 mod = k.keysym.mod;
-  KeyDown press;
+  KeyStroke press;
   press.key = key_of(k.keysym.sym, k.keysym.scancode);
   press.ctrl = (mod & KMOD_CTRL) != 0;
   press.shift = (mod & KMOD_SHIFT) != 0;
@@ -340,6 +517,10 @@ void SdlBackend::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       queue_input(InputEvent{InputEvent::Quit});
+      break;
+    case SDL_SYSWMEVENT:
+      x11::note_event(e);
+      check_connection();
       break;
     case SDL_WINDOWEVENT:
       if (e.window.windowID != SDL_GetWindowID(window_)) break;
@@ -384,22 +565,126 @@ void SdlBackend::handle(const SDL_Event& e) {
   }
 }
 
-// Scales the last presented frame into the window surface, nearest
-// neighbour, with black bars, in the surface's own pixel format, the pointer
-// drawn over it.
+namespace {
+
+// One screen row at a whole scale into a 32-bit surface row.
+template <int kScale>
+void scale_row(const std::uint8_t* src, int n, const std::uint32_t* lut, std::uint8_t* out) {
+  for (int x = 0; x < n; ++x) {
+    const std::uint32_t value = lut[src[x] & 15];
+    for (int k = 0; k < kScale; ++k, out += 4) std::memcpy(out, &value, 4);
+  }
+}
+
+void scale_row_any(const std::uint8_t* src, int n, const std::uint32_t* lut, std::uint8_t* out, int sc) {
+  for (int x = 0; x < n; ++x) {
+    const std::uint32_t value = lut[src[x] & 15];
+    for (int k = 0; k < sc; ++k, out += 4) std::memcpy(out, &value, 4);
+  }
+}
+
+// A surface value of `bpp` bytes.
+void put(std::uint8_t* out, std::uint32_t value, int bpp) {
+  switch (bpp) {
+    case 4: std::memcpy(out, &value, 4); break;
+    case 2: { Uint16 w = static_cast<Uint16>(value); std::memcpy(out, &w, 2); break; }
+    case 3:
+      if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+        out[0] = static_cast<std::uint8_t>(value);
+        out[1] = static_cast<std::uint8_t>(value >> 8);
+        out[2] = static_cast<std::uint8_t>(value >> 16);
+      } else {
+        out[0] = static_cast<std::uint8_t>(value >> 16);
+        out[1] = static_cast<std::uint8_t>(value >> 8);
+        out[2] = static_cast<std::uint8_t>(value);
+      }
+      break;
+    default: *out = static_cast<std::uint8_t>(value); break;
+  }
+}
+
+}  // namespace
+
+// Converts one rectangle of the last presented frame into the window
+// surface (locked), nearest neighbour at the viewport's scale, in the
+// surface's own pixel format, the pointer drawn over it. Each screen row is
+// converted once into the first of its window rows, which are then copied.
+void SdlBackend::convert(const Span& span, const Viewport& v) {
+  SDL_Surface* s = surface_;
+  const int bpp = s->format->BytesPerPixel;
+  const int sc = v.scale;
+  const int x0 = span.x0, x1 = span.x1;
+  const std::size_t row_bytes = static_cast<std::size_t>(x1 - x0) * sc * bpp;
+  auto* base = static_cast<std::uint8_t*>(s->pixels);
+  for (int y = span.y0; y < span.y1; ++y) {
+    const std::uint8_t* src = shown_.data() + y * kWidth + x0;
+    std::uint8_t* first = base + static_cast<std::size_t>(v.y + y * sc) * s->pitch +
+                          static_cast<std::size_t>(v.x + x0 * sc) * bpp;
+    const int n = x1 - x0;
+    if (bpp == 4) {
+      switch (sc) {
+        case 1: {
+          // Two pixels per look-up and store.
+          std::uint8_t* out = first;
+          int x = 0;
+          for (; x + 1 < n; x += 2, out += 8)
+            std::memcpy(out, &pairs_[((src[x] & 15) << 4) | (src[x + 1] & 15)], 8);
+          if (x < n) std::memcpy(out, &lut_[src[x] & 15], 4);
+          break;
+        }
+        case 2: {
+          std::uint8_t* out = first;
+          for (int x = 0; x < n; ++x, out += 8) std::memcpy(out, &pairs_[(src[x] & 15) * 17], 8);
+          break;
+        }
+        case 3: scale_row<3>(src, n, lut_, first); break;
+        case 4: scale_row<4>(src, n, lut_, first); break;
+        default: scale_row_any(src, n, lut_, first, sc); break;
+      }
+    } else {
+      std::uint8_t* out = first;
+      for (int x = 0; x < n; ++x)
+        for (int k = 0; k < sc; ++k, out += bpp) put(out, lut_[src[x] & 15], bpp);
+    }
+    const int r = y - shown_y_;
+    if (shown_pointer_ && r >= 0 && r < kArrowH) {
+      for (int c = std::max(0, x0 - shown_x_); c < kArrowW; ++c) {
+        const int x = shown_x_ + c;
+        if (x >= x1) break;
+        const char cell = kArrow[r][c];
+        if (cell == ' ') continue;
+        const std::uint32_t value = cell == '#' ? arrow_black_ : arrow_white_;
+        std::uint8_t* out = first + static_cast<std::size_t>(x - x0) * sc * bpp;
+        for (int k = 0; k < sc; ++k, out += bpp) put(out, value, bpp);
+      }
+    }
+    for (int k = 1; k < sc; ++k)
+      std::memcpy(first + static_cast<std::size_t>(k) * s->pitch, first, row_bytes);
+  }
+}
+
+namespace {
+
+// The screen rectangle that fits into surface `s` at viewport `v`, or an
+// empty one.
+Span shown_part(const SDL_Surface* s, const Viewport& v) {
+  return {0, 0, std::clamp((s->w - v.x) / v.scale, 0, kWidth), std::clamp((s->h - v.y) / v.scale, 0, kHeight)};
+}
+
+}  // namespace
+
+// The whole window: black bars around the scaled frame.
 void SdlBackend::show() {
-  if (!window_ || !have_frame_) return;
+  if (!window_ || !have_frame_ || x11::lost()) return;
   if (!surface_) surface_ = SDL_GetWindowSurface(window_);
   if (!surface_) return;
   SDL_Surface* s = surface_;
-  const SDL_PixelFormat* f = s->format;
-  const int bpp = f->BytesPerPixel;
-  Viewport v = fit_viewport(s->w, s->h);
+  const Viewport v = fit_viewport(s->w, s->h);
   const int sc = v.scale;
-  const int shown_w = std::min(kWidth, (s->w - v.x) / sc);   // whole screen pixels that fit
-  const int shown_h = std::min(kHeight, (s->h - v.y) / sc);
+  const Span part = shown_part(s, v);
+  const int shown_w = part.x1, shown_h = part.y1;
 
-  const Uint32 black = SDL_MapRGB(f, 0, 0, 0);
+  const Uint32 black = SDL_MapRGB(s->format, 0, 0, 0);
   SDL_Rect bars[4] = {
       {0, 0, s->w, v.y},
       {0, v.y + shown_h * sc, s->w, s->h - (v.y + shown_h * sc)},
@@ -408,77 +693,50 @@ void SdlBackend::show() {
   };
   for (const SDL_Rect& r : bars)
     if (r.w > 0 && r.h > 0) SDL_FillRect(s, &r, black);
-  if (shown_w <= 0 || shown_h <= 0) {
-    SDL_UpdateWindowSurface(window_);
-    return;
+  if (shown_w > 0 && shown_h > 0) {
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    map_colours();
+    convert(part, v);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   }
+  SDL_UpdateWindowSurface(window_);
+}
 
+// Only the given rectangles of the screen: converted and sent.
+void SdlBackend::show_spans(const Span* spans, int count) {
+  if (!window_ || x11::lost()) return;
+  if (!surface_) surface_ = SDL_GetWindowSurface(window_);
+  if (!surface_) return;
+  SDL_Surface* s = surface_;
+  const Viewport v = fit_viewport(s->w, s->h);
+  const Span part = shown_part(s, v);
+  SDL_Rect rects[8];
+  int n = 0;
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-  // Surface values of the sixteen colours and of the pointer's two.
-  auto map = [f](std::uint32_t rgb) {
-    return SDL_MapRGB(f, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
-                      static_cast<Uint8>(rgb));
-  };
-  Uint32 lut[16];
-  for (int i = 0; i < 16; ++i) lut[i] = map(shown_rgb(shown_dac_.data(), i));
-  const Uint32 arrow_black = map(0x000000), arrow_white = map(0xFFFFFF);
-  auto put = [bpp](std::uint8_t* out, Uint32 value) {
-    switch (bpp) {
-      case 4: std::memcpy(out, &value, 4); break;
-      case 2: { Uint16 w = static_cast<Uint16>(value); std::memcpy(out, &w, 2); break; }
-      case 3:
-        if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
-          out[0] = static_cast<std::uint8_t>(value);
-          out[1] = static_cast<std::uint8_t>(value >> 8);
-          out[2] = static_cast<std::uint8_t>(value >> 16);
-        } else {
-          out[0] = static_cast<std::uint8_t>(value >> 16);
-          out[1] = static_cast<std::uint8_t>(value >> 8);
-          out[2] = static_cast<std::uint8_t>(value);
-        }
-        break;
-      default: *out = static_cast<std::uint8_t>(value); break;
-    }
-  };
-
-  // Each screen row is converted once into the first of its window rows,
-  // which are then copied; 32-bit surfaces (the usual case) take a loop of
-  // plain stores.
-  const std::size_t row_bytes = static_cast<std::size_t>(shown_w) * sc * bpp;
-  auto* base = static_cast<std::uint8_t*>(s->pixels);
-  for (int y = 0; y < shown_h; ++y) {
-    const std::uint8_t* src = shown_.data() + y * kWidth;
-    std::uint8_t* first = base + static_cast<std::size_t>(v.y + y * sc) * s->pitch +
-                          static_cast<std::size_t>(v.x) * bpp;
-    std::uint8_t* out = first;
-    if (bpp == 4 && sc == 1) {
-      for (int x = 0; x < shown_w; ++x, out += 4) std::memcpy(out, &lut[src[x] & 15], 4);
-    } else if (bpp == 4 && sc == 2) {
-      for (int x = 0; x < shown_w; ++x, out += 8) {
-        const Uint32 pair[2] = {lut[src[x] & 15], lut[src[x] & 15]};
-        std::memcpy(out, pair, 8);
-      }
-    } else {
-      for (int x = 0; x < shown_w; ++x) {
-        const Uint32 value = lut[src[x] & 15];
-        for (int k = 0; k < sc; ++k, out += bpp) put(out, value);
-      }
-    }
-    const int r = y - shown_y_;
-    if (shown_pointer_ && r >= 0 && r < kArrowH) {
-      for (int c = 0; c < kArrowW; ++c) {
-        const int x = shown_x_ + c;
-        const char cell = kArrow[r][c];
-        if (x < 0 || x >= shown_w || cell == ' ') continue;
-        for (int k = 0; k < sc; ++k)
-          put(first + (static_cast<std::size_t>(x) * sc + k) * bpp, cell == '#' ? arrow_black : arrow_white);
-      }
-    }
-    for (int k = 1; k < sc; ++k)
-      std::memcpy(first + static_cast<std::size_t>(k) * s->pitch, first, row_bytes);
+  map_colours();
+  for (int i = 0; i < count && n < 8; ++i) {
+    Span c{std::max(spans[i].x0, part.x0), std::max(spans[i].y0, part.y0), std::min(spans[i].x1, part.x1),
+           std::min(spans[i].y1, part.y1)};
+    if (c.x0 >= c.x1 || c.y0 >= c.y1) continue;
+    convert(c, v);
+    rects[n++] = {v.x + c.x0 * v.scale, v.y + c.y0 * v.scale, (c.x1 - c.x0) * v.scale, (c.y1 - c.y0) * v.scale};
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  SDL_UpdateWindowSurface(window_);
+  if (n > 0) SDL_UpdateWindowSurfaceRects(window_, rects, n);
+}
+
+void SdlBackend::map_colours() {
+  const SDL_PixelFormat* f = surface_->format;
+  auto map = [f](std::uint32_t rgb) {
+    return SDL_MapRGB(f, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+  };
+  for (int i = 0; i < 16; ++i) lut_[i] = map(shown_rgb(shown_dac_.data(), i));
+  for (int i = 0; i < 256; ++i) {
+    const std::uint32_t two[2] = {lut_[i >> 4], lut_[i & 15]};
+    std::memcpy(&pairs_[i], two, 8);
+  }
+  arrow_black_ = map(0x000000);
+  arrow_white_ = map(0xFFFFFF);
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ void WebBackend::pump() {
           break;
         }
         case kKey: {
-          KeyDown press;
+          KeyStroke press;
           press.key = r[1];
           press.shift = (r[2] & 1) != 0;
           press.ctrl = (r[2] & 2) != 0;
@@ -152,8 +152,8 @@ void WebBackend::pump() {
 
 void WebBackend::block(int ms) {
   if (on_idle_) on_idle_();
-  // A negative time waits for input alone.
-  page_wait(ms < 0 ? -1 : ms < 1 ? 1 : ms);
+  // kNoTimeout: the page resolves the wait only for input.
+  page_wait(ms == kNoTimeout ? -1 : ms < 1 ? 1 : ms);
   pump();
 }
 

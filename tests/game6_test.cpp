@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -26,15 +27,11 @@ using test::Row6;
 
 constexpr long kStart = 1'700'000'000L;
 
-// The hidden row a game started at calendar second `t` draws, from the
-// generator's recurrence.
+// The hidden row a game started at calendar second `t` draws.
 Row6 hidden_row(long t) {
-  std::uint32_t state = static_cast<std::uint32_t>(t) & 0xFFFFu;
+  const auto codes = test::hidden_row(t, 6, 12);
   Row6 r;
-  for (int& v : r) {
-    state = state * 22695477u + 1u;
-    v = static_cast<int>(((state >> 16) & 0x7FFF) * 12 / 32768) + 1;
-  }
+  std::copy(codes.begin(), codes.end(), r.begin());
   return r;
 }
 
@@ -352,14 +349,7 @@ class Game6Program : public Game6 {
   }
 };
 
-std::string record(const std::string& name, int rows, int seconds) {
-  std::string r = name + '\n';
-  r += static_cast<char>(rows & 0xFF);
-  r += static_cast<char>((rows >> 8) & 0xFF);
-  r += static_cast<char>(seconds & 0xFF);
-  r += static_cast<char>((seconds >> 8) & 0xFF);
-  return r;
-}
+using test::record;
 
 TEST_F(Game6Program, AWinInTheFirstRowIsSavedInTheSixHoleTable) {
   row(hidden, 0);
@@ -369,9 +359,8 @@ TEST_F(Game6Program, AWinInTheFirstRowIsSavedInTheSixHoleTable) {
   EXPECT_EQ(test::run_program(h, program_main), 0);
 
   std::string want;
-  for (int i = 0; i < 10; ++i) want += record("MASTER-QERLO!", 99, 962);
-  want += record("QV", 1, static_cast<int>(aika));
-  for (int i = 1; i < 10; ++i) want += record("MASTER-QERLO!", 99, 962);
+  want = test::default_records(10) + record("QV", 1, static_cast<int>(aika)) +
+         test::default_records(9);
   EXPECT_EQ(test::read_file(dir.file("vornhigh.kvx")), want);
 }
 
@@ -380,7 +369,7 @@ TEST_F(Game6Program, ClosingTheWindowMidDragForfeitsAndSavesTheTables) {
   h.move(28, 158).wait(30).down().wait(30).move(200, 300).wait(30).close();
   EXPECT_EQ(test::run_program(h, program_main), 0);
   std::string want;
-  for (int i = 0; i < 20; ++i) want += record("MASTER-QERLO!", 99, 962);
+  want += test::default_records(20);
   EXPECT_EQ(test::read_file(dir.file("vornhigh.kvx")), want);
 }
 

@@ -24,19 +24,6 @@ namespace qv::test {
 // Surface colours (low four bits of the colour numbers).
 constexpr int kBlack = 0, kBoard = 62 & 15, kWhite = 63 & 15;
 
-// The hidden row that a game started at calendar second `second` draws,
-// worked out from the generator's recurrence without the game's code.
-inline std::vector<int> hidden_row(long second, int monta = 4, int max = 8) {
-  std::uint32_t state = static_cast<std::uint32_t>(second) & 0xFFFFu;
-  std::vector<int> row;
-  for (int i = 0; i < monta; ++i) {
-    state = state * 22695477u + 1u;
-    std::int32_t r = static_cast<std::int32_t>((state >> 16) & 0x7FFF);
-    row.push_back(r * max / 32768 + 1);
-  }
-  return row;
-}
-
 // Black and white key pegs of a guess, counted as a player counts them.
 inline std::pair<int, int> score(const std::vector<int>& hidden, const std::vector<int>& guess) {
   int blacks = 0, common = 0;

@@ -25,19 +25,8 @@ const std::vector<int> kHidden = test::hidden_row(kSecond);  // 5 6 5 8
 
 bool cursor_shown() { return machine().mouse.visible >= 0; }
 
-std::string record(const std::string& name, int level, int aika) {
-  std::string r = name + "\n";
-  for (int v : {level, aika}) {
-    r += static_cast<char>(v & 0xFF);
-    r += static_cast<char>((v >> 8) & 0xFF);
-  }
-  return r;
-}
-std::string default_records(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += record("MASTER-QERLO!", 99, 962);
-  return s;
-}
+using test::default_records;
+using test::record;
 
 bool hidden_row_covered() {
   return px(test::hidden_peg(0)) == 2 && px(test::hidden_peg(3)) == 2 && px({260, 20}) == 2;

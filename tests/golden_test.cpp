@@ -92,7 +92,7 @@ std::vector<std::string> scripts() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Golden, ::testing::ValuesIn(scripts()),
-                         [](const auto& info) { return fs::path(info.param).stem().string(); });
+                         [](const auto& p) { return fs::path(p.param).stem().string(); });
 
 // Every committed picture is some script's snapshot, so none goes stale
 // unchecked.

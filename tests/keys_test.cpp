@@ -15,12 +15,12 @@ const KeyAction kFullScreen{KeyAction::ToggleFullScreen};
 
 struct KeyCase {
   const char* what;
-  KeyDown press;
+  KeyStroke press;
   KeyAction want;
 };
 
-KeyDown with(int k, const char* mods = "") {
-  KeyDown p;
+KeyStroke with(int k, const char* mods = "") {
+  KeyStroke p;
   p.key = k;
   for (const char* m = mods; *m; ++m) switch (*m) {
       case 'c': p.ctrl = true; break;
@@ -62,8 +62,9 @@ TEST(Keys, TranslationTable) {
       {"cursor keys ignore Num Lock", with(key::Up, "n"), codes(0, 72)},
       {"F1", with(key::F1), codes(0, 59)},
       {"F10", with(key::F1 + 9), codes(0, 68)},
-      {"F12 saves a screenshot", with(key::F1 + 11), KeyAction{KeyAction::Screenshot}},
-      {"F12 held saves once", with(key::F1 + 11, "r"), kNothing},
+      {"F12 takes a screenshot", with(key::F1 + 11), KeyAction{KeyAction::Screenshot}},
+      {"Ctrl+F12 takes a screenshot", with(key::F1 + 11, "c"), KeyAction{KeyAction::Screenshot}},
+      {"F12 held takes one", with(key::F1 + 11, "r"), kNothing},
       {"keypad 8 without Num Lock is Up", with(key::Keypad0 + 8), codes(0, 72)},
       {"keypad 2 without Num Lock is Down", with(key::Keypad0 + 2), codes(0, 80)},
       {"keypad 4 without Num Lock is Left", with(key::Keypad0 + 4), codes(0, 75)},

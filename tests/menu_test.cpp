@@ -115,29 +115,8 @@ TEST_F(Menu, ScreenHasLegendCaptionsAndDifficulty) {
 
 // Components of 4-connected pixels that are not `wall`; label per pixel.
 std::vector<int> components(const std::vector<std::uint8_t>& img, int wall, int& count) {
-  std::vector<int> label(img.size(), -1);
-  count = 0;
-  std::vector<int> stack;
-  for (int start = 0; start < static_cast<int>(img.size()); ++start) {
-    if (img[start] == wall || label[start] >= 0) continue;
-    label[start] = count;
-    stack.push_back(start);
-    while (!stack.empty()) {
-      int i = stack.back();
-      stack.pop_back();
-      int x = i % 640, y = i / 640;
-      const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-      for (const auto& n : next) {
-        if (n[0] < 0 || n[0] >= 640 || n[1] < 0 || n[1] >= 480) continue;
-        int j = n[1] * 640 + n[0];
-        if (img[j] != wall && label[j] < 0) {
-          label[j] = count;
-          stack.push_back(j);
-        }
-      }
-    }
-    ++count;
-  }
+  std::vector<int> label;
+  count = test::label_regions([&](int i) { return img[static_cast<std::size_t>(i)] != wall; }, label);
   return label;
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,57 @@ int play_games(void (*one_game)()) {
 
 int four_hole_program() { return play_games(game); }
 int six_hole_program() { return play_games(game6); }
+
+std::vector<int> hidden_row(long second, int monta, int max) {
+  std::uint32_t state = static_cast<std::uint32_t>(second) & 0xFFFFu;
+  std::vector<int> row;
+  for (int i = 0; i < monta; ++i) {
+    state = state * 22695477u + 1u;
+    const auto r = static_cast<std::int32_t>((state >> 16) & 0x7FFF);
+    row.push_back(r * max / 32768 + 1);
+  }
+  return row;
+}
+
+std::string record_bytes(const std::string& name_bytes, int rows, int seconds) {
+  std::string r = name_bytes;
+  for (int w : {rows, seconds}) {
+    r += static_cast<char>(w & 0xFF);
+    r += static_cast<char>((w >> 8) & 0xFF);
+  }
+  return r;
+}
+
+std::string default_records(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += record("MASTER-QERLO!", 99, 962);
+  return s;
+}
+
+int label_regions(const std::function<bool(int)>& open, std::vector<int>& labels) {
+  constexpr int kW = platform::kWidth, kH = platform::kHeight;
+  labels.assign(kW * kH, -1);
+  int count = 0;
+  std::vector<int> stack;
+  for (int i = 0; i < kW * kH; ++i) {
+    if (labels[i] >= 0 || !open(i)) continue;
+    stack.push_back(i);
+    labels[i] = count;
+    while (!stack.empty()) {
+      const int j = stack.back();
+      stack.pop_back();
+      const int x = j % kW, y = j / kW;
+      for (int k : {x > 0 ? j - 1 : -1, x < kW - 1 ? j + 1 : -1, y > 0 ? j - kW : -1,
+                    y < kH - 1 ? j + kW : -1})
+        if (k >= 0 && labels[k] < 0 && open(k)) {
+          labels[k] = count;
+          stack.push_back(k);
+        }
+    }
+    ++count;
+  }
+  return count;
+}
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

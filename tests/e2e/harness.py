@@ -32,6 +32,7 @@ import re
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -65,6 +66,26 @@ def require(*programs):
     missing = [p for p in programs if not (shutil.which(p) or os.access(p, os.X_OK))]
     if missing:
         raise unittest.SkipTest("not installed: " + ", ".join(missing))
+
+
+def hidden_row(second, holes=4, colours=8):
+    """The hidden row a game started at calendar `second` draws: `holes` codes
+    1..`colours`, from the generator's recurrence."""
+    state, row = second & 0xFFFF, []
+    for _ in range(holes):
+        state = (state * 22695477 + 1) & 0xFFFFFFFF
+        row.append(((state >> 16) & 0x7FFF) * colours // 32768 + 1)
+    return row
+
+
+def record(name, rows, seconds):
+    """One high-score record as the file holds it: the name (bytes) and its
+    newline, then rows and seconds as 16-bit words, low byte first."""
+    return name + b"\n" + struct.pack("<hh", rows, seconds)
+
+
+DEFAULT_RECORD = record(b"MASTER-QERLO!", 99, 962)
+DEFAULT_FILE = DEFAULT_RECORD * 20
 
 
 def dac_rgb(r, g, b):
@@ -258,6 +279,7 @@ class Game:
             raise
         self.window = None
         self.view = None
+        self.origin = (0, 0)
 
     # Lifetime
 
@@ -336,6 +358,7 @@ class Game:
         g = dict(line.split("=", 1) for line in out.split())
         x, y, w, h = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
         self.view = Viewport(w, h)
+        self.origin = (x, y)
         return x, y, w, h
 
     def resize(self, width, height):
@@ -350,7 +373,14 @@ class Game:
 
     def move(self, x, y):
         wx, wy = self.view.to_window(x, y)
+        # The arrow follows the desktop pointer from its first move after the
+        # start: a pointer already standing there (left by an earlier run) is
+        # moved off and back, so that the move is one.
+        root = (self.origin[0] + wx, self.origin[1] + wy)
+        if getattr(self.display, "pointer", None) == root:
+            self._x("xdotool", "mousemove", "--window", self.window, str(wx + 1), str(wy))
         self._x("xdotool", "mousemove", "--window", self.window, str(wx), str(wy))
+        self.display.pointer = root
 
     def down(self, button="left"):
         self._x("xdotool", "mousedown", _BUTTONS[button])

@@ -9,8 +9,9 @@ import harness
 
 FAILNEW = os.path.abspath(os.environ.get("QV_FAILNEW", os.path.join(harness._BUILD, "tests", "libqv_failnew.so")))
 OLD = bytes(range(65, 75)) + b"\n\x01\x00\x02\x00" + b"MASTER-QERLO!\n\x63\x00\xc2\x03" * 19
-# The flood fill's table of marks: one 32-bit word per screen pixel.
-FLOOD_TABLE = 640 * 480 * 4
+# Allocations below the window backend's size (it holds a copy of the screen)
+# and above every smaller one the start makes.
+BACKEND_SIZES = (200000, 640 * 480 * 4 - 1)
 
 
 class OutOfMemory(harness.TestCase):
@@ -27,10 +28,7 @@ class OutOfMemory(harness.TestCase):
 
     def test_creating_the_window_backend(self):
         # The backend holds a copy of the screen; nothing before it asks as much.
-        self.run_failing((200000, FLOOD_TABLE - 1), display=None)
-
-    def test_the_first_flood_fill_of_the_menu(self):
-        self.run_failing((FLOOD_TABLE, FLOOD_TABLE), display=harness.xvfb())
+        self.run_failing(BACKEND_SIZES, display=None)
 
 
 if __name__ == "__main__":

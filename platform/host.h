@@ -1,0 +1,28 @@
+// Services of the host system that are not a backend's: the process's quit
+// signals and the text console. host_posix.cpp implements them for POSIX
+// systems; a platform without signals or a terminal (the browser) links a
+// file of its own that implements the same functions.
+#pragma once
+
+namespace qv::platform::host {
+
+// SIGINT, SIGTERM and SIGHUP become quit requests: the next input service
+// ends the program's run through its quit path. Installed first thing in
+// main, so that no later start-up step runs without them.
+void install_quit_signals();
+// True once a quit signal has arrived.
+bool quit_signalled();
+// Forgets an arrived quit signal (a fresh run in the tests).
+void reset_quit_signal();
+// A descriptor that becomes readable when a quit signal arrives, for a
+// backend that waits on descriptors; -1 where there is none.
+int quit_wake_fd();
+
+// Writes text to the console. A console that cannot take it (a pipe nobody
+// reads, a file at its size limit) never ends the process; false then.
+bool console_write(const char* text);
+// One key from the console without echo; -1 at once when standard input is
+// not a terminal or is at end of file.
+int console_getch();
+
+}  // namespace qv::platform::host

@@ -1,0 +1,25 @@
+// The X connection under the SDL window, where SDL runs on X11: its
+// descriptor, so that a wait can watch it together with the quit signal's,
+// and the loss of the X server or of the window, which Xlib would otherwise
+// answer by ending the process at once (tables unsaved, exit code 1).
+#pragma once
+
+#include <SDL.h>
+
+namespace qv::platform::x11 {
+
+// Starts watching the display of `window`; returns the connection's
+// descriptor, or -1 when the window is not on X11 (nothing is watched).
+int watch(SDL_Window* window);
+// Stops watching (before the window is destroyed).
+void unwatch();
+// True once the connection to the X server or the window itself is gone;
+// nothing more should be asked of the display then.
+bool lost();
+// Where the desktop pointer stands now, asked of the X server; false when
+// not watching.
+bool desktop_pointer(int& x, int& y);
+// An SDL_SYSWMEVENT: notes the destruction of the window.
+void note_event(const SDL_Event& event);
+
+}  // namespace qv::platform::x11
