@@ -119,6 +119,11 @@ test('the page loads without errors and shows the menu as the headless render do
   assert.deepEqual(style, { w: 640, h: 480, rendering: 'pixelated', cursor: 'none' });
   await waiting();
   assert.deepEqual(errors, []);
+  // The waiting menu draws nothing and wakes for nothing.
+  const counts = () => page.evaluate(() => [quarvellon.frames, quarvellon.waits]);
+  const idle = await counts();
+  await page.waitForTimeout(1500);
+  assert.deepEqual(await counts(), idle);
   await page.click('#download');
   assert.match(await page.textContent('#note'), /No high scores are stored yet/);
 
