@@ -103,6 +103,34 @@ async function moves(url) {
   return `${shown} / ${n}`;
 }
 
+// Pointer moves of a peg dragged in a four-hole game that a frame showed by
+// the next animation frame.
+async function dragMoves(url) {
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.quarvellon && quarvellon.waiting);
+  const screen = new Screen(page);
+  await screen.click(320, 293);  // START GAME
+  await page.waitForFunction(() => quarvellon.waiting && quarvellon.frames > 1);
+  await page.waitForTimeout(300);
+  await screen.move(28, 117);
+  await page.mouse.down();
+  await page.waitForTimeout(100);
+  let shown = 0;
+  const n = 60;
+  for (let i = 1; i <= n; i++) {
+    const before = await page.evaluate(() => quarvellon.frames);
+    await screen.move(28 + i * 6, 117 + i * 4);
+    const after = await page.evaluate(() => new Promise(resolve =>
+      requestAnimationFrame(() => resolve(quarvellon.frames))));
+    if (after > before) shown++;
+    await page.waitForTimeout(20);
+  }
+  await page.mouse.up();
+  await page.close();
+  return `${shown} / ${n}`;
+}
+
 try {
   const size = name => fs.statSync(path.join(work, name)).size;
   const code = size('quarvellon.wasm') + size('quarvellon.js');
@@ -124,7 +152,8 @@ try {
       `within 0.2 % of a core (${(game.browser - blank.browser).toFixed(3)})`);
   row('waiting menu: wake-ups by a timer', game.wakes, '-', '0');
   row('waiting menu: frames drawn', game.frames, '-', '0');
-  row('pointer moves shown by next frame', await moves(server.url), '-', 'all');
+  row('menu: pointer moves shown by next frame', await moves(server.url), '-', 'all');
+  row('drag: peg moves shown by next frame', await dragMoves(server.url), '-', 'all');
 } finally {
   await context.close();
   server.close();
