@@ -48,20 +48,28 @@ async function firstFrame(url) {
 // browser process (SystemInfo.getProcessInfo); and the program's waits
 // that ended (each a wake-up) and the frames it drew.
 async function idle(url) {
+  const browserCdp = await context.browser().newBrowserCDPSession();
+  const processes = async () => (await browserCdp.send('SystemInfo.getProcessInfo')).processInfo;
+  const before = new Set((await processes()).map(p => p.id));
   const page = await context.newPage();
   await page.goto(url);
   await page.waitForFunction(() => window.quarvellon && quarvellon.firstFrame !== null);
-  await page.waitForTimeout(2000);
+  // The renderer started for the page (all renderers when it took a spare
+  // one); the load's background work (wasm tier-up, collection) done first.
+  let mine = (await processes()).filter(p => p.type === 'renderer' && !before.has(p.id)).map(p => p.id);
+  await page.waitForTimeout(5000);
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   const sample = async () => {
-    const info = await cdp.send('SystemInfo.getProcessInfo');
+    const info = await processes();
     const metrics = Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics
       .map(m => [m.name, m.value]));
-    const cpu = type => info.processInfo.filter(p => p.type === type).reduce((s, p) => s + p.cpuTime, 0);
+    const cpu = pick => info.filter(pick).reduce((sum, p) => sum + p.cpuTime, 0);
+    const renderer = mine.length ? p => mine.includes(p.id) : p => p.type === 'renderer';
     const waits = await page.evaluate(() => quarvellon.waits);
     const frames = await page.evaluate(() => quarvellon.frames);
-    return { browser: cpu('browser'), renderers: cpu('renderer'), task: metrics.TaskDuration, waits, frames };
+    return { browser: cpu(p => p.type === 'browser'), renderers: cpu(renderer), task: metrics.TaskDuration,
+             waits, frames };
   };
   const a = await sample();
   await page.waitForTimeout(idleSeconds * 1000);
@@ -95,6 +103,34 @@ async function moves(url) {
   return `${shown} / ${n}`;
 }
 
+// Pointer moves of a peg dragged in a four-hole game that a frame showed by
+// the next animation frame.
+async function dragMoves(url) {
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.quarvellon && quarvellon.waiting);
+  const screen = new Screen(page);
+  await screen.click(320, 293);  // START GAME
+  await page.waitForFunction(() => quarvellon.waiting && quarvellon.frames > 1);
+  await page.waitForTimeout(300);
+  await screen.move(28, 117);
+  await page.mouse.down();
+  await page.waitForTimeout(100);
+  let shown = 0;
+  const n = 60;
+  for (let i = 1; i <= n; i++) {
+    const before = await page.evaluate(() => quarvellon.frames);
+    await screen.move(28 + i * 6, 117 + i * 4);
+    const after = await page.evaluate(() => new Promise(resolve =>
+      requestAnimationFrame(() => resolve(quarvellon.frames))));
+    if (after > before) shown++;
+    await page.waitForTimeout(20);
+  }
+  await page.mouse.up();
+  await page.close();
+  return `${shown} / ${n}`;
+}
+
 try {
   const size = name => fs.statSync(path.join(work, name)).size;
   const code = size('quarvellon.wasm') + size('quarvellon.js');
@@ -106,17 +142,18 @@ try {
   const blankLoad = await firstFrame(server.url + 'blank.html');
   row('load to first frame (median of 5)', gameLoad.toFixed(1) + ' ms', blankLoad.toFixed(1) + ' ms',
       `<= 1.5 x blank (${(gameLoad / blankLoad).toFixed(2)} x)`);
-  const game = await idle(server.url);
   const blank = await idle(server.url + 'blank.html');
+  const game = await idle(server.url);
   row('waiting menu: main thread busy', game.task.toFixed(3) + ' %', blank.task.toFixed(3) + ' %',
       `within 0.2 % of a core (${(game.task - blank.task).toFixed(3)})`);
-  row('waiting menu: renderer CPU', game.renderers.toFixed(3) + ' %', blank.renderers.toFixed(3) + ' %',
+  row('waiting menu: page renderer CPU', game.renderers.toFixed(3) + ' %', blank.renderers.toFixed(3) + ' %',
       `within 0.2 % of a core (${(game.renderers - blank.renderers).toFixed(3)})`);
   row('waiting menu: browser process CPU', game.browser.toFixed(3) + ' %', blank.browser.toFixed(3) + ' %',
       `within 0.2 % of a core (${(game.browser - blank.browser).toFixed(3)})`);
   row('waiting menu: wake-ups by a timer', game.wakes, '-', '0');
   row('waiting menu: frames drawn', game.frames, '-', '0');
-  row('pointer moves shown by next frame', await moves(server.url), '-', 'all');
+  row('menu: pointer moves shown by next frame', await moves(server.url), '-', 'all');
+  row('drag: peg moves shown by next frame', await dragMoves(server.url), '-', 'all');
 } finally {
   await context.close();
   server.close();

@@ -172,8 +172,36 @@
     }
     return kept;
   };
-  let storing = Promise.resolve(1);
-  Module.qvStore = () => (storing = storing.then(() => sync(false)));
+  // IDBFS copies an entry only when its time differs from the other side's,
+  // and a page's clock may stand still or two tabs write in one
+  // millisecond. So a store first gives the folder's files a time no store
+  // of any tab has used (a counter shared through localStorage), and a read
+  // back first clears the local times: the folder becomes what the database
+  // holds. One transfer at a time, in the order asked.
+  function stampFolder(time) {
+    for (const name of FS.readdir(folder))
+      if (name !== '.' && name !== '..') FS.utime(folder + '/' + name, time, time);
+  }
+  function freshTime() {
+    let time = Date.now();
+    try {
+      const last = Number(localStorage.getItem('quarvellon-stored')) || 0;
+      if (time <= last) time = last + 1;
+      localStorage.setItem('quarvellon-stored', String(time));
+    } catch (e) {
+      // Without localStorage the clock alone tells the times apart.
+    }
+    return time;
+  }
+  let transfers = Promise.resolve(1);
+  Module.qvStore = () => (transfers = transfers.then(() => {
+    stampFolder(freshTime());
+    return sync(false);
+  }));
+  Module.qvLoad = () => (transfers = transfers.then(() => {
+    stampFolder(0);
+    return sync(true);
+  }));
 
   button('fullscreen', () => Module.qvToggleFullScreen());
   button('download', () => {
