@@ -6,6 +6,9 @@
 //  * BM_SdlPresentDrag: a dragged peg's square of 40 x 40 and the pointer
 //    moving by (7, 13) each frame; against BM_MemcpyDragRect, a copy of the
 //    window rectangle the move changes, row by row.
+//  * BM_FloorPresentFull, BM_FloorPresentDrag: the least any SDL2 program
+//    does for the same: the same bytes copied into its window surface and
+//    sent (SDL_UpdateWindowSurface, SDL_UpdateWindowSurfaceRects).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -98,6 +101,57 @@ void BM_SdlPresentDrag(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_SdlPresentDrag)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// A bare SDL window surface of the game's size, and frames ready in its
+// format to be copied in.
+void run_floor_present(benchmark::State& state, bool whole) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError("no video");
+    return;
+  }
+  const int scale = display_scale();
+  SDL_Window* window = SDL_CreateWindow("Quarvellon floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        kWidth * scale, kHeight * scale, 0);
+  SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!surface || surface->format->BytesPerPixel != 4) {
+    state.SkipWithError("no 32-bit window surface");
+    SDL_Quit();
+    return;
+  }
+  const std::size_t pitch = static_cast<std::size_t>(surface->pitch);
+  std::vector<std::uint8_t> frames[2] = {std::vector<std::uint8_t>(pitch * surface->h, 0x40),
+                                         std::vector<std::uint8_t>(pitch * surface->h, 0x80)};
+  const std::size_t row = static_cast<std::size_t>(kSquare + kStepX) * scale * 4;
+  const int rows = (kSquare + kStepY) * scale;
+  int i = 0;
+  for (auto _ : state) {
+    const std::vector<std::uint8_t>& from = frames[i % 2];
+    auto* to = static_cast<std::uint8_t*>(surface->pixels);
+    if (whole) {
+      std::memcpy(to, from.data(), pitch * surface->h);
+      SDL_UpdateWindowSurface(window);
+    } else {
+      int x, y;
+      square_at(i, x, y);
+      const std::size_t at = static_cast<std::size_t>(y) * scale * pitch + static_cast<std::size_t>(x) * scale * 4;
+      for (int r = 0; r < rows; ++r) std::memcpy(to + at + r * pitch, from.data() + at + r * pitch, row);
+      SDL_Rect rect{x * scale, y * scale, (kSquare + kStepX) * scale, rows};
+      SDL_UpdateWindowSurfaceRects(window, &rect, 1);
+    }
+    ++i;
+    SDL_PumpEvents();
+  }
+  state.counters["scale"] = scale;
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+}
+
+void BM_FloorPresentFull(benchmark::State& state) { run_floor_present(state, true); }
+BENCHMARK(BM_FloorPresentFull)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_FloorPresentDrag(benchmark::State& state) { run_floor_present(state, false); }
+BENCHMARK(BM_FloorPresentDrag)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // A copy of the bytes of a whole window at the display's scale.
 void BM_MemcpyWindow(benchmark::State& state) {

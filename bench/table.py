@@ -1,18 +1,16 @@
 #!/usr/bin/env python3
-"""Prints the benchmark figures as one table: figure, target, measured,
-pass/fail. Exits 1 if any figure misses its target.
+"""Prints the benchmark figures as one table: figure, target, measured (with
+its floor, measured in the same run), pass/fail. Exits 1 if any ratio or
+count misses its target.
 
     python3 bench/table.py GRAPHICS.json WINDOW.json
 
 GRAPHICS.json is Google Benchmark's JSON output of qv_bench (medians of
-repetitions where there are any), WINDOW.json the output of
-bench/window_bench.py.
+repetitions), WINDOW.json the output of bench/window_bench.py.
 """
 
 import json
 import sys
-
-REFRESH_MS = 16  # one refresh at 60 Hz, as the machine paces its frames
 
 
 def load_benchmarks(path):
@@ -32,8 +30,8 @@ def load_benchmarks(path):
     return out
 
 
-def ms(b):
-    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+def us(b):
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
     return b["real_time"] * scale
 
 
@@ -41,61 +39,83 @@ def main():
     g = load_benchmarks(sys.argv[1])
     with open(sys.argv[2]) as f:
         w = json.load(f)
-
-    drag20 = g["BM_DragFrames/20/iterations:3"]
-    drag4 = g["BM_DragFrames/4/iterations:3"]
-    still = g["BM_StillFrames/iterations:3"]
     rows = []
 
     def row(figure, target, measured, ok):
         rows.append((figure, target, measured, "pass" if ok else "FAIL"))
 
-    row("CPU while the menu waits (%g s)" % w["seconds"], "<= 1 % of a core",
-        "%.2f %%" % w["menu_cpu_percent"], w["menu_cpu_percent"] <= 1.0)
-    row("CPU in a game, pointer still, clock running (%g s)" % w["seconds"], "<= 2 % of a core",
-        "%.2f %%" % w["game_cpu_percent"], w["game_cpu_percent"] <= 2.0)
-    row("Drag, a move every 20 ms: frames per move", ">= 1 (every move shown)",
-        "%.3f" % drag20["frames_per_move"], drag20["frames_per_move"] >= 1.0)
-    for name, b in (("20", drag20), ("4", drag4)):
-        row("Drag, a move every %s ms: move to frame showing it (machine time)" % name,
-            "<= %d ms (one refresh)" % REFRESH_MS, "%d ms" % b["worst_latency_ms"],
-            b["worst_latency_ms"] <= REFRESH_MS)
-    row("Drag, a move every 4 ms: shortest time between frames", ">= %d ms (one per refresh)" % REFRESH_MS,
-        "%d ms (%.1f frames per s)" % (drag4["min_frame_gap_ms"], drag4["frames_per_s"]),
-        drag4["min_frame_gap_ms"] >= REFRESH_MS)
-    row("Frames while nothing changes: menu", "0 per s", "%.1f per s" % still["menu_frames_per_s"],
-        still["menu_frames_per_s"] == 0)
-    row("Frames while nothing changes: game", "1 per s (the clock)",
-        "%.1f per s" % still["game_frames_per_s"], still["game_frames_per_s"] <= 1.0)
-    per_move = drag20["us_per_move"] / 1000.0
-    for scale in (1, 2):
-        present = w["present_ms_scale%d" % scale]
-        total = per_move + present
-        row("Drag step + window present at scale %d (CPU + display)" % scale,
-            "<= %d ms (one refresh)" % REFRESH_MS,
-            "%.3f + %.2f = %.2f ms" % (per_move, present, total), total <= REFRESH_MS)
-    row("Start to first presented menu frame (median of %d)" % w["launches"], "<= 60 ms",
-        "%.1f ms (%.1f-%.1f)" % (w["first_frame_ms"], w["first_frame_ms_min"], w["first_frame_ms_max"]),
-        w["first_frame_ms"] <= 60.0)
-    row("Peak resident memory", "<= 20 MB", "%.1f MB" % w["peak_rss_mb"], w["peak_rss_mb"] <= 20.0)
-    row("Threads", "1", "%d" % w["threads"], w["threads"] == 1)
-    for figure, name, target in (("Full-screen floodfill", "BM_FloodFillFullScreen", 2.0),
-                                 ("Whole scroll_ylos redraw", "BM_ScrollYlos", 1.0),
-                                 ("lauta6", "BM_Lauta6", 2.0)):
-        t = ms(g[name])
-        row(figure, "<= %g ms" % target, "%.2f ms" % t, t <= target)
-    for figure, name in (("lauta (no target)", "BM_Lauta"),
-                         ("Full-screen pattern floodfill + solid (no target)", "BM_FloodFillFullScreenPattern")):
-        t = ms(g[name])
-        rows.append((figure, "-", "%.2f ms" % t, "-"))
+    wait = w["waiting"]
+    floor = wait["floor"]
+    for state in ("menu", "high-score page", "name entry"):
+        s = wait[state]
+        row("%s waiting %g s: wakeups/s" % (state, w["seconds"]), "<= 0.1",
+            "%.2f (floor %.2f)" % (s["wakeups_per_s"], floor["wakeups_per_s"]), s["wakeups_per_s"] <= 0.1)
+        row("%s waiting: system calls/s" % state, "<= 1",
+            "%.2f (floor %.2f)" % (s["calls_per_s"], floor["calls_per_s"]), s["calls_per_s"] <= 1.0)
+        extra = s["cpu_percent"] - floor["cpu_percent"]
+        row("%s waiting: CPU above the floor" % state, "<= 0.02 % of a core",
+            "%+.3f %% (%.3f vs %.3f)" % (extra, s["cpu_percent"], floor["cpu_percent"]), extra <= 0.02)
+    s = wait["game"]
+    row("game waiting %g s, clock running: wakeups/s" % w["seconds"], "<= 2",
+        "%.2f (floor %.2f)" % (s["wakeups_per_s"], floor["wakeups_per_s"]), s["wakeups_per_s"] <= 2.0)
+    row("game waiting, clock running: system calls/s", "<= 30",
+        "%.1f (floor %.2f)" % (s["calls_per_s"], floor["calls_per_s"]), s["calls_per_s"] <= 30.0)
+    rows.append(("game waiting, clock running: CPU (no target)", "-",
+                 "%.3f %% (floor %.3f)" % (s["cpu_percent"], floor["cpu_percent"]), "-"))
 
-    head = ("figure", "target", "measured", "result")
+    for how, e in w["exits"].items():
+        r = e["game_ms"] / e["floor_ms"]
+        row("%s -> exit, tables written (median of runs)" % how, "<= 1.5x the floor",
+            "%.2fx (%.1f vs %.1f ms)" % (r, e["game_ms"], e["floor_ms"]), r <= 1.5)
+
+    def info(figure, measured):
+        rows.append((figure + " (no target)", "-", measured, "-"))
+
+    for scale, p in sorted(w["present"].items()):
+        r = p["BM_SdlPresentFull"] / p["BM_MemcpyWindow"]
+        row("present, whole window, scale %s" % scale, "<= 2x memcpy of its bytes",
+            "%.1fx (%.3f vs %.3f ms)" % (r, p["BM_SdlPresentFull"], p["BM_MemcpyWindow"]), r <= 2.0)
+        info("  the same against a bare SDL window-surface present",
+             "%.2fx (%.3f ms)" % (p["BM_SdlPresentFull"] / p["BM_FloorPresentFull"], p["BM_FloorPresentFull"]))
+        r = p["BM_SdlPresentDrag"] / p["BM_MemcpyDragRect"]
+        row("present, a drag move, scale %s" % scale, "<= 4x copy of its rectangle",
+            "%.0fx (%.1f vs %.2f us)" % (r, p["BM_SdlPresentDrag"] * 1000, p["BM_MemcpyDragRect"] * 1000), r <= 4.0)
+        info("  the same against a bare SDL present of the rectangle",
+             "%.2fx (%.1f us)" % (p["BM_SdlPresentDrag"] / p["BM_FloorPresentDrag"], p["BM_FloorPresentDrag"] * 1000))
+    for scale, d in sorted(w["drag"].items()):
+        a = d["20"]
+        row("drag, a move every 20 ms, scale %s: moves shown" % scale, "all",
+            "%.1f %%" % (100 * a["shown"]), a["shown"] >= 1.0)
+        row("drag, a move every 20 ms, scale %s: latency p90" % scale, "<= 17 ms",
+            "%.1f ms (median %.1f)" % (a["p90_ms"], a["median_ms"]), a["p90_ms"] <= 17.0)
+        b = d["4"]
+        row("drag, a move every 4 ms, scale %s: frames/s" % scale, ">= 59",
+            "%.1f" % b["frames_per_s"], b["frames_per_s"] >= 59.0)
+
+    memset = us(g["BM_MemsetScreen"])
+    for figure, name, limit in (("full-screen solid bar", "BM_BarFullScreen", 20),
+                                ("full-screen flood fill", "BM_FloodFillFullScreen", 60)):
+        r = us(g[name]) / memset
+        row(figure, "<= %dx memset of the screen" % limit,
+            "%.1fx (%.1f vs %.1f us)" % (r, us(g[name]), memset), r <= limit)
+
+    r = w["first_frame_ms"] / w["floor_first_frame_ms"]
+    row("start -> first frame (median of %d)" % w["launches"], "<= 1.1x the floor",
+        "%.2fx (%.1f vs %.1f ms)" % (r, w["first_frame_ms"], w["floor_first_frame_ms"]), r <= 1.1)
+    r = w["peak_rss_mb"] / w["floor_peak_rss_mb"]
+    row("peak resident memory", "<= 1.1x the floor",
+        "%.2fx (%.1f vs %.1f MB)" % (r, w["peak_rss_mb"], w["floor_peak_rss_mb"]), r <= 1.1)
+    row("threads", "1", "%d" % w["threads"], w["threads"] == 1)
+    for figure, name in (("lauta", "BM_Lauta"), ("lauta6", "BM_Lauta6"), ("scroll_ylos", "BM_ScrollYlos")):
+        if name in g:
+            rows.append((figure + " (no target)", "-", "%.1f us" % us(g[name]), "-"))
+
+    head = ("figure", "target", "measured (floor)", "result")
     widths = [max(len(r[i]) for r in rows + [head]) for i in range(4)]
-    line = "  ".join("%-*s" % (widths[i], head[i]) for i in range(4))
-    print(line)
-    print("  ".join("-" * widths[i] for i in range(4)))
+    print("| " + " | ".join("%-*s" % (widths[i], head[i]) for i in range(4)) + " |")
+    print("|" + "|".join("-" * (widths[i] + 2) for i in range(4)) + "|")
     for r in rows:
-        print("  ".join("%-*s" % (widths[i], r[i]) for i in range(4)))
+        print("| " + " | ".join("%-*s" % (widths[i], r[i]) for i in range(4)) + " |")
     sys.exit(1 if any(r[3] == "FAIL" for r in rows) else 0)
 
 

@@ -3,6 +3,7 @@
 #   scripts/deps.sh            the desktop build
 #   scripts/deps.sh test       and its tests, the browser build's among them
 #   scripts/deps.sh web        the browser build
+#   scripts/deps.sh bench      the desktop build, its tests and the benchmarks
 # Runs apt-get as root, or through sudo.
 set -euo pipefail
 
@@ -14,12 +15,14 @@ test_pkgs=(libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev pyt
 
 web_pkgs=(emscripten binaryen nodejs)
 web_test_pkgs=(chromium npm)
+bench_pkgs=(strace)
 
 case "${1:-}" in
   "") pkgs=("${build_pkgs[@]}") ;;
   test) pkgs=("${build_pkgs[@]}" "${test_pkgs[@]}" "${web_pkgs[@]}" "${web_test_pkgs[@]}") ;;
   web) pkgs=(cmake ninja-build python3 "${web_pkgs[@]}") ;;
-  *) echo "usage: $0 [test | web]" >&2; exit 2 ;;
+  bench) pkgs=("${build_pkgs[@]}" "${test_pkgs[@]}" "${web_pkgs[@]}" "${web_test_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  *) echo "usage: $0 [test | web | bench]" >&2; exit 2 ;;
 esac
 
 missing=()
