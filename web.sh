@@ -14,7 +14,7 @@ case "${1:-}" in
   *) echo "usage: $0 [--build | --bench]" >&2; exit 2 ;;
 esac
 
-if [ "$mode" = bench ]; then scripts/deps.sh web-test; else scripts/deps.sh web; fi
+if [ "$mode" = bench ]; then scripts/deps.sh test; else scripts/deps.sh web; fi
 export NODE_PATH=/usr/share/nodejs
 if [ ! -f build-web/CMakeCache.txt ]; then
   emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF >/dev/null

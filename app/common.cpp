@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "menu/highs.h"
+
 namespace qv {
 
 char ch = 0;
@@ -22,6 +24,7 @@ void reset_program_state() {
   rivi6 = 0;
   std::memset(oikein6, 0, sizeof oikein6);
   std::memset(HIGH, 0, sizeof HIGH);
+  forget_stored_results();
   level = 0;
   std::memset(pal, 0, sizeof pal);
 }

@@ -4,7 +4,6 @@
 # promise, so the game's polling loops run unchanged.
 add_executable(quarvellon_web
   platform/web_backend.cpp
-  platform/web_keys.cpp
   platform/web_main.cpp
   platform/web_scores.cpp)
 target_link_libraries(quarvellon_web PRIVATE qv_game)

@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 5: floodfill(r.next(), r.next(), r.next()); break;
       case 6: {
         int a = r.next(), b = r.next(), c = r.next(), d = r.next();
-        unsigned size = imagesize(a, b, c, d);
-        if (size == 0 || size > (1u << 22)) break;
-        image.assign(size, 0);
+        unsigned bytes = imagesize(a, b, c, d);
+        if (bytes == 0 || bytes > (1u << 22)) break;
+        image.assign(bytes, 0);
         getimage(a, b, c, d, image.data());
         break;
       }

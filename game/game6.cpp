@@ -73,7 +73,9 @@ void game6() {
       if (vasen == TRUE)
         for (int i = 0; i < 2 && y3 == kNoColour; ++i)
           for (int j = 0; j < 6; ++j)
-            if (etaisyys(colour6_x(6 * i + j), colour6_y(6 * i + j), x, y) < 15.2) {
+            if (etaisyys(static_cast<float>(colour6_x(6 * i + j)),
+                         static_cast<float>(colour6_y(6 * i + j)), static_cast<float>(x),
+                         static_cast<float>(y)) < 15.2) {
               y3 = 6 * i + j;
               break;
             }
@@ -195,7 +197,8 @@ void game6() {
     if (rivi < 10) {
       int h = -1;
       for (int i = 0; i < 6; ++i)
-        if (etaisyys(x1 + 15, y1 + 15, hole6_x(i), slot_y(rivi)) < 17.0f) {
+        if (etaisyys(static_cast<float>(x1 + 15), static_cast<float>(y1 + 15),
+                     static_cast<float>(hole6_x(i)), static_cast<float>(slot_y(rivi))) < 17.0f) {
           h = i;
           break;
         }

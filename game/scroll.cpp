@@ -38,6 +38,10 @@ void draw_window(int alin, int (*balls)[6], unsigned char (*snadit)[2]) {
 
 }  // namespace
 
+// The parameters keep the routines' own names, which are those of the
+// globals passed in.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 void scroll_ylos(int& rivi, int rivi6, int& alin, int (*balls)[6], unsigned char (*snadit)[2],
                  int hiiripiiloon) {
   if (hiiripiiloon) hiiri_piiloon(TRUE);
@@ -66,6 +70,7 @@ void check_nuolet(int alin, int rivi6) {
   nuoli_alas(alin == 0 ? 1 : 5);
   hiiri_esiin();
 }
+#pragma GCC diagnostic pop
 
 void clear_snadit() {
   setfillstyle(SOLID_FILL, 62);

@@ -49,12 +49,17 @@ int missaY2() {
   return y;
 }
 
+// The parameters keep the routine's own names, which are those of the
+// globals it is called with.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 void nappulat(boolean& vasen, boolean& oikea) {
   int x, y;
   int bx = mouse_status(x, y);
   vasen = (bx & 1) ? TRUE : FALSE;
   oikea = (bx & 2) ? TRUE : FALSE;
 }
+#pragma GCC diagnostic pop
 
 void kursori_pois() { bios_set_cursor_shape(0x20, 0x00); }
 

@@ -109,6 +109,8 @@ void alusta_highs() {
     for (auto& e : taulu) set_default(e);
 }
 
+void forget_stored_results() { stored_this_run.clear(); }
+
 void load_highs() {
   stored_this_run.clear();
   file_tidy(kFileName);
@@ -140,6 +142,10 @@ void save_highs() {
   stored_this_run.clear();
 }
 
+// The parameter `aika` keeps the routine's own name, which is that of the
+// clock global passed in.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 void check_high(HIGHTYPE* high, long aika, int rivi) {
   int rivit = rivi + 1;
   int paikka = place_in(high, rivit, aika);
@@ -163,5 +169,6 @@ void check_high(HIGHTYPE* high, long aika, int rivi) {
     if (high == HIGH[t]) stored_this_run.push_back({t, high[paikka]});
   if (lopeta) throw platform::QuitRequest{};
 }
+#pragma GCC diagnostic pop
 
 }  // namespace qv

@@ -1,13 +1,25 @@
-// High-score tables and their file.
+// High-score tables and their file, "vornhigh.kvx" in the working directory.
 #pragma once
 
 #include "app/common.h"
 
 namespace qv {
 
+// Sets all twenty entries of HIGH to the default entry (alusta: initialise).
 void alusta_highs();
+// Reads both tables from the high-score file at start-up: the default tables
+// when it is missing or read-only, "File could not be opened" and exit code
+// 1 when it cannot be opened; a record not held in full gets the default entry.
 void load_highs();
+// Writes the tables back at the end: under a lock, the file as it is now
+// with this run's results ranked into it; the message and exit code 1 on failure.
 void save_highs();
+// Ranks a won game into `high` (the first entry of a table): `aika` the
+// time in seconds, `rivi` the index from 0 of the winning row. A result
+// that earns a place clears the screen and asks for the name (nimi).
 void check_high(HIGHTYPE* high, long aika, int rivi);
+// Forgets the results check_high stored during this run, which save_highs
+// ranks into the file as it finds it; load_highs and a finished save do too.
+void forget_stored_results();
 
 }  // namespace qv

@@ -100,8 +100,10 @@ namespace {
 
 std::unique_ptr<StrokeFont> bold_cache;
 
-// A .CHR file holds at most 64 KiB of header and data; a FIFO or anything
-// else that is not a regular file counts as a missing font.
+// Reads at most 0x21000 bytes (132 KiB): the header and the stroke data of a
+// .CHR file each have a 16-bit size, so any font fits; a longer file is read
+// only that far. A FIFO or anything else that is not a regular file counts as
+// a missing font.
 bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes) {
   std::string data;
   if (host_read(path.c_str(), data, 0x21000) != HostRead::ok) return false;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <sstream>
+#include <system_error>
 
 #include "platform/graphics.h"
 #include "platform/keys.h"
@@ -81,6 +83,16 @@ HeadlessBackend& HeadlessBackend::at_idle(std::function<void()> fn) {
 
 namespace {
 
+// A whole word as a decimal number in [lo, hi]; no sign but a leading '-',
+// nothing after the digits.
+bool parse_int(const std::string& word, int lo, int hi, int& value) {
+  if (word.empty()) return false;
+  const char* first = word.data();
+  const char* last = word.data() + word.size();
+  auto [end, ec] = std::from_chars(first, last, value);
+  return ec == std::errc() && end == last && value >= lo && value <= hi;
+}
+
 bool parse_key(const std::string& word, int& code, int& code2) {
   std::string w;
   for (char c : word) w += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -98,20 +110,20 @@ bool parse_key(const std::string& word, int& code, int& code2) {
       code2 = n.code2;
       return true;
     }
+  int n;
   if (w.size() >= 2 && w[0] == 'f' && std::isdigit(static_cast<unsigned char>(w[1]))) {
-    int n = std::stoi(w.substr(1));
-    if (n < 1 || n > 10) return false;
+    if (!parse_int(w.substr(1), 1, 10, n)) return false;
     code = 0;
     code2 = 58 + n;
     return true;
   }
-  if (w.rfind("ctrl+", 0) == 0 && w.size() == 6 && std::isalpha(static_cast<unsigned char>(w[5]))) {
+  if (w.rfind("ctrl+", 0) == 0 && w.size() == 6 && w[5] >= 'a' && w[5] <= 'z') {
     code = w[5] - 'a' + 1;
     return true;
   }
-  if (!w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-    code = std::stoi(w);
-    return code >= 0 && code <= 255;
+  if (!w.empty() && std::isdigit(static_cast<unsigned char>(w[0])) && parse_int(w, 0, 255, n)) {
+    code = n;
+    return true;
   }
   return false;
 }
@@ -125,47 +137,60 @@ bool HeadlessBackend::load_script(const std::string& text, std::string& error,
   int n = 0;
   while (std::getline(in, line)) {
     ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream ls(line);
-    std::string cmd;
-    if (!(ls >> cmd) || cmd[0] == '#') continue;
+    std::vector<std::string> w;
+    for (std::string word; ls >> word;) w.push_back(word);
+    if (w.empty() || w[0][0] == '#') continue;
+    const std::string& cmd = w[0];
     auto fail = [&](const std::string& why) {
       error = "line " + std::to_string(n) + ": " + why;
       return false;
     };
-    int a, b, c, d;
+    // The arguments as `count` numbers, each a whole decimal within range.
+    int v[4] = {};
+    auto numbers = [&](std::size_t count, int lo, int hi) {
+      if (w.size() != count + 1) return false;
+      for (std::size_t i = 0; i < count; ++i)
+        if (!parse_int(w[i + 1], lo, hi, v[i])) return false;
+      return true;
+    };
+    constexpr int kFar = 1'000'000;  // coordinates beyond the screen clamp; these are no typo
     if (cmd == "move") {
-      if (!(ls >> a >> b)) return fail("move X Y");
-      move(a, b);
+      if (!numbers(2, -kFar, kFar)) return fail("expected move X Y");
+      move(v[0], v[1]);
     } else if (cmd == "click") {
-      if (!(ls >> a >> b)) return fail("click X Y");
-      click(a, b);
+      if (!numbers(2, -kFar, kFar)) return fail("expected click X Y");
+      click(v[0], v[1]);
     } else if (cmd == "drag") {
-      if (!(ls >> a >> b >> c >> d)) return fail("drag X1 Y1 X2 Y2");
-      drag(a, b, c, d);
+      if (!numbers(4, -kFar, kFar)) return fail("expected drag X1 Y1 X2 Y2");
+      drag(v[0], v[1], v[2], v[3]);
     } else if (cmd == "down" || cmd == "up") {
-      std::string which;
-      ls >> which;
-      int button = which == "right" ? 1 : 0;
+      if (w.size() > 2 || (w.size() == 2 && w[1] != "left" && w[1] != "right"))
+        return fail("expected " + cmd + " [left|right]");
+      int button = w.size() == 2 && w[1] == "right" ? 1 : 0;
       if (cmd == "down") down(button); else up(button);
     } else if (cmd == "wait") {
-      if (!(ls >> a)) return fail("wait MS");
-      wait(a);
+      if (!numbers(1, 0, 3'600'000)) return fail("expected wait MS (0 to 3600000)");
+      wait(v[0]);
     } else if (cmd == "key") {
-      std::string word;
       int k1, k2;
-      if (!(ls >> word) || !parse_key(word, k1, k2)) return fail("unknown key");
+      if (w.size() != 2) return fail("expected key NAME");
+      if (!parse_key(w[1], k1, k2)) return fail("unknown key '" + w[1] + "'");
       key(k1, k2).wait(30);
     } else if (cmd == "text") {
-      std::string rest;
-      std::getline(ls, rest);
-      auto q1 = rest.find('"'), q2 = rest.rfind('"');
-      if (q1 == std::string::npos || q2 == q1) return fail("text \"...\"");
-      this->text(rest.substr(q1 + 1, q2 - q1 - 1));
+      auto q1 = line.find('"'), q2 = line.rfind('"');
+      if (q1 == std::string::npos || q2 == q1 ||
+          line.find_first_not_of(" \t", q2 + 1) != std::string::npos ||
+          line.find_first_not_of(" \t", line.find("text") + 4) != q1)
+        return fail("expected text \"...\"");
+      this->text(line.substr(q1 + 1, q2 - q1 - 1));
     } else if (cmd == "close") {
+      if (w.size() != 1) return fail("expected close");
       close();
     } else if (cmd == "snapshot") {
-      std::string file;
-      if (!(ls >> file)) return fail("snapshot FILE");
+      if (w.size() != 2) return fail("expected snapshot FILE");
+      const std::string file = w[1];
       if (on_snapshot) at_idle([on_snapshot, file] { on_snapshot(file); });
     } else {
       return fail("unknown command '" + cmd + "'");

@@ -25,6 +25,40 @@ const char32_t kHigh[128] = {
 
 }  // namespace
 
+KeyAction translate_key(const KeyStroke& k) {
+  auto codes = [](int code, int code2 = -1) { return KeyAction{KeyAction::Codes, code, code2}; };
+  const bool enter = k.key == key::Enter || k.key == key::KeypadEnter;
+  if ((enter && k.alt) || k.key == key::F1 + 10)
+    return k.repeat ? KeyAction{} : KeyAction{KeyAction::ToggleFullScreen};
+  if (k.key == key::F1 + 11) return k.repeat ? KeyAction{} : KeyAction{KeyAction::Screenshot};
+  if (enter) return codes(k.ctrl ? 10 : 13);
+  if (k.key == key::Backspace) return codes(k.ctrl ? 127 : 8);
+  if (k.key == key::Tab) return k.shift ? codes(0, scan::ShiftTab) : codes(9);
+  if (k.key == key::Escape) return codes(27);
+  if (k.ctrl && !k.alt && k.key >= 'a' && k.key <= 'z') return codes(k.key - 'a' + 1);
+  switch (k.key) {
+    case key::Up: return codes(0, scan::Up);
+    case key::Down: return codes(0, scan::Down);
+    case key::Left: return codes(0, scan::Left);
+    case key::Right: return codes(0, scan::Right);
+    case key::Home: return codes(0, scan::Home);
+    case key::End: return codes(0, scan::End);
+    case key::PageUp: return codes(0, scan::PgUp);
+    case key::PageDown: return codes(0, scan::PgDn);
+    case key::Insert: return codes(0, scan::Ins);
+    case key::Delete: return codes(0, scan::Del);
+    default: break;
+  }
+  if (k.key >= key::F1 && k.key < key::F1 + 10) return codes(0, scan::F1 + (k.key - key::F1));
+  if (!k.num_lock) {
+    static const int kPad[11] = {scan::Ins, scan::End, scan::Down, scan::PgDn, scan::Left, -1,
+                                 scan::Right, scan::Home, scan::Up, scan::PgUp, scan::Del};
+    if (k.key >= key::Keypad0 && k.key <= key::KeypadPeriod && kPad[k.key - key::Keypad0] >= 0)
+      return codes(0, kPad[k.key - key::Keypad0]);
+  }
+  return {};
+}
+
 int unicode_to_cp437(char32_t c) {
   if (c < 128) return static_cast<int>(c);
   for (int i = 0; i < 128; ++i)
@@ -55,6 +89,9 @@ std::vector<int> utf8_to_cp437(const std::string& utf8) {
       if ((cb & 0xC0) != 0x80) ok = false;
       c = (c << 6) | (cb & 0x3F);
     }
+    // Overlong forms, surrogates and values past U+10FFFF are malformed too.
+    static const char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (c < kLeast[len] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) ok = false;
     i += ok ? len : 1;
     if (!ok) continue;
     int code = unicode_to_cp437(c);

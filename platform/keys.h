@@ -12,6 +12,47 @@ constexpr int Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Do
               PgDn = 81, Ins = 82, Del = 83, F1 = 59, ShiftTab = 15;
 }
 
+// Keys as a backend names them before translation. Keys with an ASCII code
+// use it (letters in lower case); the others count from 0x100. A key none of
+// these name is given as kOther (or any other value): it translates to
+// nothing, and what it types arrives as text.
+namespace key {
+constexpr int kOther = -1;
+constexpr int Backspace = 8, Tab = 9, Enter = 13, Escape = 27;
+constexpr int KeypadEnter = 0x100, Up = 0x101, Down = 0x102, Left = 0x103, Right = 0x104,
+              Home = 0x105, End = 0x106, PageUp = 0x107, PageDown = 0x108, Insert = 0x109,
+              Delete = 0x10A;
+constexpr int F1 = 0x120;       // F1 + n - 1 is Fn, n 1..12
+constexpr int Keypad0 = 0x130;  // Keypad0 + d is keypad digit d
+constexpr int KeypadPeriod = 0x13A;
+}  // namespace key
+
+// One key going down, with the modifiers held and the Num Lock state.
+struct KeyStroke {
+  int key = key::kOther;
+  bool ctrl = false, shift = false, alt = false;
+  bool num_lock = false;
+  bool repeat = false;  // auto-repeat of a held key
+};
+
+// What a key press becomes.
+struct KeyAction {
+  enum Kind { Ignore, Codes, ToggleFullScreen, Screenshot } kind = Ignore;
+  int code = 0;    // Codes: the key code (0 before the scan code of an extended key)
+  int code2 = -1;  // Codes: the scan code of an extended key, else -1
+  bool operator==(const KeyAction&) const = default;
+};
+
+// The keyboard codes a key press puts into the keyboard buffer, as a PC
+// keyboard gives them to a DOS program: Enter 13 (Ctrl+Enter 10, a line
+// feed), Backspace 8 (Ctrl+Backspace 127), Tab 9 (Shift+Tab 0, 15), Escape
+// 27, Ctrl+letter 1..26 (not with Alt), the cursor block and F1..F10 as 0
+// and their scan code, the keypad as the cursor block while Num Lock is off.
+// Alt+Enter and F11 switch full screen and F12 takes a screenshot (once per
+// press, not on repeat); none of them reaches the program. Characters are not made here: they arrive as
+// text input.
+KeyAction translate_key(const KeyStroke& press);
+
 // Code page 437 code of a Unicode character; -1 where there is none.
 // Codes 0..127 map to themselves.
 int unicode_to_cp437(char32_t c);

@@ -114,7 +114,7 @@ void Machine::reset_for_run() {
 namespace {
 
 void push_key(std::deque<std::uint8_t>& keys, int code) {
-  // The BIOS buffer holds 15 keys; more are dropped.
+  // The buffer holds 32 keys; more are dropped until the program reads some.
   if (keys.size() < 32) keys.push_back(static_cast<std::uint8_t>(code));
 }
 

@@ -44,40 +44,34 @@ bool driver_requested(const char* driver) {
   return false;
 }
 
-// Key code of an extended key (the code after the 0), or -1.
-int extended_code(SDL_Keycode sym) {
+// The key of an SDL key event, as translate_key names it: by its key code,
+// or for the keypad by its position (the key code of a keypad key depends on
+// Num Lock).
+int key_of(SDL_Keycode sym, SDL_Scancode sc) {
   switch (sym) {
-    case SDLK_UP: return scan::Up;
-    case SDLK_DOWN: return scan::Down;
-    case SDLK_LEFT: return scan::Left;
-    case SDLK_RIGHT: return scan::Right;
-    case SDLK_HOME: return scan::Home;
-    case SDLK_END: return scan::End;
-    case SDLK_PAGEUP: return scan::PgUp;
-    case SDLK_PAGEDOWN: return scan::PgDn;
-    case SDLK_INSERT: return scan::Ins;
-    case SDLK_DELETE: return scan::Del;
+    case SDLK_RETURN: return key::Enter;
+    case SDLK_KP_ENTER: return key::KeypadEnter;
+    case SDLK_BACKSPACE: return key::Backspace;
+    case SDLK_TAB: return key::Tab;
+    case SDLK_ESCAPE: return key::Escape;
+    case SDLK_UP: return key::Up;
+    case SDLK_DOWN: return key::Down;
+    case SDLK_LEFT: return key::Left;
+    case SDLK_RIGHT: return key::Right;
+    case SDLK_HOME: return key::Home;
+    case SDLK_END: return key::End;
+    case SDLK_PAGEUP: return key::PageUp;
+    case SDLK_PAGEDOWN: return key::PageDown;
+    case SDLK_INSERT: return key::Insert;
+    case SDLK_DELETE: return key::Delete;
     default: break;
   }
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) return scan::F1 + (sym - SDLK_F1);
-  return -1;
-}
-
-// The keypad without Num Lock acts as the cursor block.
-int keypad_code(SDL_Scancode sc) {
-  switch (sc) {
-    case SDL_SCANCODE_KP_8: return scan::Up;
-    case SDL_SCANCODE_KP_2: return scan::Down;
-    case SDL_SCANCODE_KP_4: return scan::Left;
-    case SDL_SCANCODE_KP_6: return scan::Right;
-    case SDL_SCANCODE_KP_7: return scan::Home;
-    case SDL_SCANCODE_KP_1: return scan::End;
-    case SDL_SCANCODE_KP_9: return scan::PgUp;
-    case SDL_SCANCODE_KP_3: return scan::PgDn;
-    case SDL_SCANCODE_KP_0: return scan::Ins;
-    case SDL_SCANCODE_KP_PERIOD: return scan::Del;
-    default: return -1;
-  }
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) return key::F1 + (sym - SDLK_F1);
+  if (sym >= SDLK_a && sym <= SDLK_z) return 'a' + (sym - SDLK_a);
+  if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return key::Keypad0 + 1 + (sc - SDL_SCANCODE_KP_1);
+  if (sc == SDL_SCANCODE_KP_0) return key::Keypad0;
+  if (sc == SDL_SCANCODE_KP_PERIOD) return key::KeypadPeriod;
+  return key::kOther;
 }
 
 // A rectangle of the screen, [x0, x1) x [y0, y1).
@@ -504,28 +498,18 @@ void SdlBackend::screenshot() {
 }
 
 void SdlBackend::key_down(const SDL_KeyboardEvent& k) {
-  SDL_Keycode sym = k.keysym.sym;
-  Uint16 mod = k.keysym.mod;
-  bool ctrl = (mod & KMOD_CTRL) != 0, shift = (mod & KMOD_SHIFT) != 0;
-  bool alt = (mod & KMOD_ALT) != 0;
-  bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
-
-  if ((enter && alt) || sym == SDLK_F11) {
-    if (!k.repeat) toggle_fullscreen();
-    return;
-  }
-  if (sym == SDLK_F12) {
-    if (!k.repeat) screenshot();
-    return;
-  }
-  if (enter) return queue_key(ctrl ? 10 : 13);
-  if (sym == SDLK_BACKSPACE) return queue_key(ctrl ? 127 : 8);
-  if (sym == SDLK_TAB) return shift ? queue_key(0, scan::ShiftTab) : queue_key(9);
-  if (sym == SDLK_ESCAPE) return queue_key(27);
-  if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) return queue_key(sym - SDLK_a + 1);
-  int ext = extended_code(sym);
-  if (ext < 0 && !(mod & KMOD_NUM)) ext = keypad_code(k.keysym.scancode);
-  if (ext >= 0) queue_key(0, ext);
+  const Uint16 mod = k.keysym.mod;
+  KeyStroke press;
+  press.key = key_of(k.keysym.sym, k.keysym.scancode);
+  press.ctrl = (mod & KMOD_CTRL) != 0;
+  press.shift = (mod & KMOD_SHIFT) != 0;
+  press.alt = (mod & KMOD_ALT) != 0;
+  press.num_lock = (mod & KMOD_NUM) != 0;
+  press.repeat = k.repeat != 0;
+  const KeyAction action = translate_key(press);
+  if (action.kind == KeyAction::ToggleFullScreen) toggle_fullscreen();
+  if (action.kind == KeyAction::Screenshot) screenshot();
+  if (action.kind == KeyAction::Codes) queue_key(action.code, action.code2);
   // Everything else that types a character arrives as text input.
 }
 

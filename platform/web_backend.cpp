@@ -15,7 +15,6 @@
 
 #include "platform/keys.h"
 #include "platform/viewport.h"
-#include "platform/web_keys.h"
 
 namespace qv::platform {
 
@@ -37,6 +36,9 @@ EM_JS(void, page_show, (const void* rgba), {
 });
 EM_JS(void, page_place, (int scale, int x, int y), {
   Module.qvPlace(scale, x, y);
+});
+EM_JS(void, page_toggle_full_screen, (), {
+  Module.qvToggleFullScreen();
 });
 EM_JS(double, page_calendar_ms, (), {
   return Date.now();
@@ -118,8 +120,17 @@ void WebBackend::pump() {
           break;
         }
         case kKey: {
-          KeyCodes k = web_key(r[1], r[2], r[3]);
-          if (k.code >= 0) queue_key(k.code, k.code2);
+          KeyStroke press;
+          press.key = r[1];
+          press.shift = (r[2] & 1) != 0;
+          press.ctrl = (r[2] & 2) != 0;
+          press.alt = (r[2] & 4) != 0;
+          press.repeat = (r[3] & 1) != 0;
+          press.num_lock = (r[3] & 2) != 0;
+          KeyAction action = translate_key(press);
+          // The page's transient activation of the key press still holds.
+          if (action.kind == KeyAction::ToggleFullScreen) page_toggle_full_screen();
+          if (action.kind == KeyAction::Codes) queue_key(action.code, action.code2);
           break;
         }
         case kText:

@@ -2,7 +2,10 @@
 // file system belongs to one page and one thread: there are no other
 // processes to lock out, no owners to keep and no unnamed files. A new
 // version is written beside the file under a fixed name and renamed into
-// place, so the old file stays whole until the new one is complete.
+// place, so the old file stays whole until the new one is complete. While
+// the program runs, updates also read the folder back from IndexedDB and
+// store it (web_file_host.h).
+#include <emscripten.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,10 +14,24 @@
 #include <string>
 
 #include "platform/file_host.h"
+#include "platform/web_file_host.h"
 
 namespace qv::platform {
 
 namespace {
+
+bool g_kept = false;
+
+// The folder from IndexedDB, and back to it; false on failure (web/page.js).
+EM_ASYNC_JS(int, page_load_folder, (), {
+  return await Module.qvLoad();
+});
+EM_ASYNC_JS(int, page_store_folder, (), {
+  return await Module.qvStore();
+});
+EM_JS(void, page_not_kept, (), {
+  Module.qvNote(1, 'The high scores could not be kept in this browser.');
+});
 
 // The name a new version of `path` is written under.
 std::string temp_name(const std::string& path) {
@@ -53,6 +70,9 @@ class WebUpdate : public HostUpdate {
     ok = close(fd) == 0 && ok;
     ok = ok && std::rename(temp_.c_str(), path_.c_str()) == 0;
     if (!ok) unlink(temp_.c_str());
+    // The file is written; a database that does not take it is told on the
+    // page, and the game goes on.
+    if (ok && g_kept && !page_store_folder()) page_not_kept();
     return ok;
   }
 
@@ -61,6 +81,8 @@ class WebUpdate : public HostUpdate {
 };
 
 }  // namespace
+
+void set_files_kept(bool on) { g_kept = on; }
 
 HostKind host_kind(const char* path) {
   struct stat st;
@@ -97,6 +119,7 @@ HostRead host_read(const char* path, std::string& bytes, std::size_t limit) {
 }
 
 std::unique_ptr<HostUpdate> host_begin_update(const char* path) {
+  if (g_kept) page_load_folder();
   if (!path || host_kind(path) == HostKind::other) return nullptr;
   host_tidy(path);
   return std::make_unique<WebUpdate>(path);

@@ -1,6 +1,7 @@
 // The program in a browser page. The high-score file lives in a folder kept
-// in IndexedDB; the tables are stored there whenever they have changed and
-// the game shows its pointer again (name entry runs with it hidden), and
+// in IndexedDB (every save of the running program reads it back and stores
+// it, see web_file_host.h); the tables are saved whenever they have changed
+// and the game shows its pointer again (name entry runs with it hidden), and
 // once more when the program ends. The page's upload button hands a file
 // here; it replaces the tables only when it is a whole high-score file.
 #include <emscripten.h>
@@ -19,6 +20,7 @@
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/web_backend.h"
+#include "platform/web_file_host.h"
 #include "platform/web_scores.h"
 
 namespace {
@@ -56,10 +58,6 @@ bool g_have_snapshot = false;
 decltype(qv::HIGH) g_snapshot;
 std::vector<std::uint8_t> g_upload;
 
-void store(const char* failure) {
-  if (!page_store()) page_note(kNoteError, failure);
-}
-
 bool write_scores_file(const std::vector<std::uint8_t>& bytes) {
   qv::FileOut* f = qv::file_open_replace(kScoresFile);
   if (!f) return false;
@@ -86,7 +84,6 @@ void take_upload() {
   qv::load_highs();
   std::memcpy(g_snapshot, HIGH, sizeof HIGH);
   g_have_snapshot = true;
-  store("The uploaded high scores could not be kept in this browser.");
   page_note(kNoteInfo, "High scores uploaded.");
 }
 
@@ -101,7 +98,6 @@ void on_idle() {
   if (std::memcmp(g_snapshot, HIGH, sizeof HIGH) == 0) return;
   qv::save_highs();
   std::memcpy(g_snapshot, HIGH, sizeof HIGH);
-  store("The high scores could not be kept in this browser.");
 }
 
 }  // namespace
@@ -142,7 +138,9 @@ int main() {
   auto backend = make_web_backend(on_idle);
   machine().set_backend(backend.get());
   g_running = true;
+  set_files_kept(true);
   int code = run(qv::program_main);
+  set_files_kept(false);
   g_running = false;
   if (machine().gfx.active) qv::closegraph();
   machine().set_backend(nullptr);

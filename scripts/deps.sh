@@ -3,7 +3,6 @@
 #   scripts/deps.sh            the desktop build
 #   scripts/deps.sh test       and its tests, the browser build's among them
 #   scripts/deps.sh web        the browser build
-#   scripts/deps.sh web-test   the browser build and its tests
 #   scripts/deps.sh bench      the desktop build, its tests and the benchmarks
 # Runs apt-get as root, or through sudo.
 set -euo pipefail
@@ -21,10 +20,9 @@ bench_pkgs=(strace)
 case "${1:-}" in
   "") pkgs=("${build_pkgs[@]}") ;;
   test) pkgs=("${build_pkgs[@]}" "${test_pkgs[@]}" "${web_pkgs[@]}" "${web_test_pkgs[@]}") ;;
-  web) pkgs=("${web_pkgs[@]}") ;;
-  web-test) pkgs=("${build_pkgs[@]}" "${test_pkgs[@]}" "${web_pkgs[@]}" "${web_test_pkgs[@]}") ;;
-  bench) pkgs=("${build_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
-  *) echo "usage: $0 [test | web | web-test | bench]" >&2; exit 2 ;;
+  web) pkgs=(cmake ninja-build python3 "${web_pkgs[@]}") ;;
+  bench) pkgs=("${build_pkgs[@]}" "${test_pkgs[@]}" "${web_pkgs[@]}" "${web_test_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  *) echo "usage: $0 [test | web | bench]" >&2; exit 2 ;;
 esac
 
 missing=()

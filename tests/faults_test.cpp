@@ -120,8 +120,6 @@ TEST(Faults, QuitAtARandomMomentSavesEveryEntryStoredSoFar) {
     for (int trial = 0; fired < 11 && trial < 60; ++trial) {
       const bool in_name_entry = fired >= 8;
       SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)) + ", trial " + std::to_string(trial));
-      level = 0;
-      ch = 0;
       const long calendar = 1'200'000'000L + 100'000L * cov.runs;
       FaultBackend h(calendar);
       const int budget = std::uniform_int_distribution<int>(300, in_name_entry ? 8000 : 3000)(rng);
@@ -222,7 +220,6 @@ std::string full_disk_run(const std::string& path) {
   std::fflush(stdout);
   const int saved_stdout = dup(1);
   dup2(out[1], 1);
-  level = 0;
   const int code = test::run_program(h, program_main);
   std::fflush(stdout);
   dup2(saved_stdout, 1);

@@ -343,30 +343,7 @@ TEST(Fonts, BoldLettersAreClosedOutlines) {
   }
 }
 
-// Labels the 4-connected regions of pixels for which `open` holds; -1 elsewhere.
-int label(const std::function<bool(int)>& open, std::vector<int>& labels) {
-  labels.assign(kWidth * kHeight, -1);
-  int count = 0;
-  std::vector<int> stack;
-  for (int i = 0; i < kWidth * kHeight; ++i) {
-    if (labels[i] >= 0 || !open(i)) continue;
-    stack.push_back(i);
-    labels[i] = count;
-    while (!stack.empty()) {
-      int j = stack.back();
-      stack.pop_back();
-      int x = j % kWidth, y = j / kWidth;
-      for (int k : {x > 0 ? j - 1 : -1, x < kWidth - 1 ? j + 1 : -1, y > 0 ? j - kWidth : -1,
-                    y < kHeight - 1 ? j + kWidth : -1})
-        if (k >= 0 && labels[k] < 0 && open(k)) {
-          labels[k] = count;
-          stack.push_back(k);
-        }
-    }
-    ++count;
-  }
-  return count;
-}
+using test::label_regions;
 
 TEST(Fonts, TitleFillsEveryLetterAndNothingElse) {
   test::ScratchDir dir;
@@ -393,7 +370,7 @@ TEST(Fonts, TitleFillsEveryLetterAndNothingElse) {
   const std::uint8_t outline = 61 & 15, fill = 62 & 15;
   // The background: whatever the screen corner reaches without crossing an outline.
   std::vector<int> bg;
-  label([&](int i) { return px[i] != outline; }, bg);
+  label_regions([&](int i) { return px[i] != outline; }, bg);
   const int background = bg[0];
   for (int i = 0; i < kWidth * kHeight; ++i) {
     if (bg[i] == background) {
@@ -403,8 +380,8 @@ TEST(Fonts, TitleFillsEveryLetterAndNothingElse) {
   // Inside the outlines: one filled region per letter, each holding its own
   // seed, and black only in the counters of Q, A, R and O.
   std::vector<int> filled, unfilled;
-  int letters = label([&](int i) { return px[i] == fill; }, filled);
-  int counters = label([&](int i) { return px[i] == 0 && bg[i] != background; }, unfilled);
+  int letters = label_regions([&](int i) { return px[i] == fill; }, filled);
+  int counters = label_regions([&](int i) { return px[i] == 0 && bg[i] != background; }, unfilled);
   EXPECT_EQ(letters, 10);
   EXPECT_EQ(counters, 4);
   std::vector<int> seen;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -26,34 +27,11 @@ using test::Row6;
 
 constexpr long kStart = 1'700'000'000L;
 
-// Start-up as the program does it, then the six-hole game as the menu starts it.
-int game6_entry() {
-  int gd = VGA, gm = VGAHI;
-  initgraph(&gd, &gm, "");
-  fill_palette();
-  VGASetAllPalette(pal);
-  asenna_hiiri();
-  aseta_paikka(320, 400);
-  alusta_highs();
-  settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
-  settextjustify(CENTER_TEXT, BOTTOM_TEXT);
-  setcolor(1);
-  hiiri_esiin();
-  hiiri_piiloon(TRUE);
-  rajat(0, 36, 638, 478);
-  game6();
-  return 0;
-}
-
-// The hidden row a game started at calendar second `t` draws, from the
-// generator's recurrence.
+// The hidden row a game started at calendar second `t` draws.
 Row6 hidden_row(long t) {
-  std::uint32_t state = static_cast<std::uint32_t>(t) & 0xFFFFu;
+  const auto codes = test::hidden_row(t, 6, 12);
   Row6 r;
-  for (int& v : r) {
-    state = state * 22695477u + 1u;
-    v = static_cast<int>(((state >> 16) & 0x7FFF) * 12 / 32768) + 1;
-  }
+  std::copy(codes.begin(), codes.end(), r.begin());
   return r;
 }
 
@@ -165,8 +143,12 @@ class Game6 : public ::testing::Test {
     }
   }
 
-  int run() { return test::run_program(h, game6_entry); }
+  int run() {
+    test::games_to_play = 1;
+    return test::run_program(h, test::six_hole_program);
+  }
 
+  test::ScratchDir dir;  // start-up reads the tables here, shutdown writes them
   platform::HeadlessBackend h{kStart};
   const Row6 hidden = hidden_row(kStart);
   std::vector<Row6> played;
@@ -361,24 +343,13 @@ TEST_F(Game6, ExitLeavesTheHiddenRowCovered) {
 class Game6Program : public Game6 {
  protected:
   void SetUp() override {
-    std::memset(HIGH, 0, sizeof HIGH);
-    level = 0;
     // Toggle the difficulty, then START GAME, all within the first second,
     // so that the game draws hidden_row(kStart).
     h.wait(100).click(320, 195).click(320, 295);
   }
-  void TearDown() override { level = 0; }
-  test::ScratchDir dir;
 };
 
-std::string record(const std::string& name, int rows, int seconds) {
-  std::string r = name + '\n';
-  r += static_cast<char>(rows & 0xFF);
-  r += static_cast<char>((rows >> 8) & 0xFF);
-  r += static_cast<char>(seconds & 0xFF);
-  r += static_cast<char>((seconds >> 8) & 0xFF);
-  return r;
-}
+using test::record;
 
 TEST_F(Game6Program, AWinInTheFirstRowIsSavedInTheSixHoleTable) {
   row(hidden, 0);
@@ -388,9 +359,8 @@ TEST_F(Game6Program, AWinInTheFirstRowIsSavedInTheSixHoleTable) {
   EXPECT_EQ(test::run_program(h, program_main), 0);
 
   std::string want;
-  for (int i = 0; i < 10; ++i) want += record("MASTER-QERLO!", 99, 962);
-  want += record("QV", 1, static_cast<int>(aika));
-  for (int i = 1; i < 10; ++i) want += record("MASTER-QERLO!", 99, 962);
+  want = test::default_records(10) + record("QV", 1, static_cast<int>(aika)) +
+         test::default_records(9);
   EXPECT_EQ(test::read_file(dir.file("vornhigh.kvx")), want);
 }
 
@@ -399,7 +369,7 @@ TEST_F(Game6Program, ClosingTheWindowMidDragForfeitsAndSavesTheTables) {
   h.move(28, 158).wait(30).down().wait(30).move(200, 300).wait(30).close();
   EXPECT_EQ(test::run_program(h, program_main), 0);
   std::string want;
-  for (int i = 0; i < 20; ++i) want += record("MASTER-QERLO!", 99, 962);
+  want += test::default_records(20);
   EXPECT_EQ(test::read_file(dir.file("vornhigh.kvx")), want);
 }
 

@@ -17,24 +17,12 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
+#include "tests/support.h"
 
 namespace qv::test {
 
 // Surface colours (low four bits of the colour numbers).
 constexpr int kBlack = 0, kBoard = 62 & 15, kWhite = 63 & 15;
-
-// The hidden row that a game started at calendar second `second` draws,
-// worked out from the generator's recurrence without the game's code.
-inline std::vector<int> hidden_row(long second, int monta = 4, int max = 8) {
-  std::uint32_t state = static_cast<std::uint32_t>(second) & 0xFFFFu;
-  std::vector<int> row;
-  for (int i = 0; i < monta; ++i) {
-    state = state * 22695477u + 1u;
-    std::int32_t r = static_cast<std::int32_t>((state >> 16) & 0x7FFF);
-    row.push_back(r * max / 32768 + 1);
-  }
-  return row;
-}
 
 // Black and white key pegs of a guess, counted as a player counts them.
 inline std::pair<int, int> score(const std::vector<int>& hidden, const std::vector<int>& guess) {
@@ -138,30 +126,5 @@ inline void press(platform::HeadlessBackend& h, int b) {
   h.click(p.x, p.y);
 }
 
-// Start-up as the program does, then `games_to_play` games entered with the
-// drawing state and pointer limits the main menu leaves, then shutdown. A quit
-// request (window closed, SIGTERM) ends the games as it ends the program.
-inline int games_to_play = 1;
-inline bool quit_seen = false;
-inline int four_hole_program() {
-  quit_seen = false;
-  init_all();
-  try {
-    for (int n = 0; n < games_to_play; ++n) {
-      clearviewport();
-      settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
-      settextjustify(CENTER_TEXT, BOTTOM_TEXT);
-      setcolor(1);
-      hiiri_esiin();  // the menu shows the pointer and hides it again
-      hiiri_piiloon(TRUE);
-      rajat(0, 36, 638, 478);
-      game();
-    }
-  } catch (const platform::QuitRequest&) {
-    quit_seen = true;
-  }
-  close_all();
-  return 0;
-}
 
 }  // namespace qv::test

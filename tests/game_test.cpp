@@ -25,19 +25,8 @@ const std::vector<int> kHidden = test::hidden_row(kSecond);  // 5 6 5 8
 
 bool cursor_shown() { return machine().mouse.visible >= 0; }
 
-std::string record(const std::string& name, int level, int aika) {
-  std::string r = name + "\n";
-  for (int v : {level, aika}) {
-    r += static_cast<char>(v & 0xFF);
-    r += static_cast<char>((v >> 8) & 0xFF);
-  }
-  return r;
-}
-std::string default_records(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += record("MASTER-QERLO!", 99, 962);
-  return s;
-}
+using test::default_records;
+using test::record;
 
 bool hidden_row_covered() {
   return px(test::hidden_peg(0)) == 2 && px(test::hidden_peg(3)) == 2 && px({260, 20}) == 2;
@@ -407,9 +396,8 @@ TEST_F(GameTest, QuittingForfeitsTheGameAndWritesTheTables) {
 }
 
 // The program itself: START GAME in the main menu, as a player starts a game.
-// Each run starts as a fresh process would, with no key read yet.
+// Each run starts as a fresh process would (test::run_program resets the state).
 TEST(GameFromTheMenu, WinIsRankedAndStoredWhenThePlayerLeaves) {
-  ch = 0;
   test::ScratchDir dir;
   HeadlessBackend h(kSecond);
   h.wait(200).click(320, 293);  // START GAME; the game starts at 0.26 s
@@ -426,7 +414,6 @@ TEST(GameFromTheMenu, WinIsRankedAndStoredWhenThePlayerLeaves) {
 TEST(GameFromTheMenu, ClosingTheWindowOrSigtermForfeitsTheGame) {
   for (bool window : {true, false}) {
     SCOPED_TRACE(window ? "window closed" : "SIGTERM");
-    ch = 0;
     int checks = 0;
     test::ScratchDir dir;
     HeadlessBackend h(kSecond);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <climits>
 #include <cstdint>
 #include <random>
@@ -219,17 +221,29 @@ TEST(Boxes, FlatBoxHasFrameButNoInterior) {
   EXPECT_EQ(s.pixel(105, 102), 2);
 }
 
-TEST(Boxes, CaptionRectangleFromTextMetrics) {
+TEST(Boxes, CaptionRectangles) {
   test::Screen s;
   settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
-  int x1, y1, x2, y2;
-  const char* text = "START GAME";
-  laske_alue(x1, y1, x2, y2, 320, 300, text);
-  int w = textwidth(text) / 2, h = textheight(text) / 2;
-  EXPECT_EQ(x1, 320 - w - 4);
-  EXPECT_EQ(x2, 320 + w + 4);
-  EXPECT_EQ(y1, 300 - h - 11);
-  EXPECT_EQ(y2, 300 + h - 3);
+  // The click areas of the menu's captions and the high-score title, centred
+  // at x 320 with their bottoms at y, in triplex size 3.
+  struct Case {
+    const char* text;
+    int y;
+    int x1, y1, x2, y2;
+  } cases[] = {
+      {"VIEW HIGHSCORES", 250, 220, 225, 420, 261},
+      {"START GAME", 300, 250, 275, 390, 311},
+      {"EXIT AND SAVE HIGHSCORES", 350, 164, 325, 476, 361},
+      {"MASTERS OF VORN", 40, 217, 15, 423, 51},
+      {"GO!", 100, 298, 75, 342, 111},
+      {"", 250, 316, 225, 324, 261},
+  };
+  for (const auto& c : cases) {
+    int x1, y1, x2, y2;
+    laske_alue(x1, y1, x2, y2, 320, c.y, c.text);
+    EXPECT_EQ((std::array<int, 4>{x1, y1, x2, y2}), (std::array<int, 4>{c.x1, c.y1, c.x2, c.y2}))
+        << '"' << c.text << '"';
+  }
   // An empty caption: an interior nine pixels wide, x - 4 .. x + 4.
   box(320, 250, "");
   EXPECT_EQ(s.pixel(316, 245), 2);

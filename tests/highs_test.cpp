@@ -34,14 +34,7 @@ struct Entry {
   int level, aika;
 };
 
-std::string record(const Entry& e) {
-  std::string r = e.nimi;
-  for (int w : {e.level, e.aika}) {
-    r += static_cast<char>(w & 0xFF);
-    r += static_cast<char>((w >> 8) & 0xFF);
-  }
-  return r;
-}
+std::string record(const Entry& e) { return test::record_bytes(e.nimi, e.level, e.aika); }
 
 void set_entry(HIGHTYPE& h, const Entry& e) {
   std::memset(h.nimi, 0, sizeof h.nimi);

@@ -131,7 +131,7 @@ TEST(Hiiri, FastClickIsStillSeenAsPressAndRelease) {
   EXPECT_EQ(vasen, FALSE);
 }
 
-TEST(Keyboard, ExtendedKeysComeAsTwoCodesAndClearBufferTakesAll) {
+TEST(Keyboard, ExtendedKeysComeAsTwoCodes) {
   platform::HeadlessBackend h;
   test::Screen s(&h);
   h.key(0, 72).key('a').key(13);
@@ -140,6 +140,20 @@ TEST(Keyboard, ExtendedKeysComeAsTwoCodesAndClearBufferTakesAll) {
   EXPECT_EQ(getch(), 72);
   EXPECT_EQ(getch(), 'a');
   EXPECT_EQ(getch(), 13);
+  EXPECT_FALSE(kbhit());
+}
+
+TEST(Keyboard, ClearBufferTakesAll) {
+  platform::HeadlessBackend h;
+  test::Screen s(&h);
+  // Forty keys at once: more than the buffer holds; an extended key among them.
+  for (int i = 0; i < 39; ++i) h.key('a' + i % 26);
+  h.key(0, 72).wait(100).key('z');
+  ASSERT_TRUE(kbhit());
+  clear_buffer();
+  EXPECT_FALSE(kbhit()) << "clear_buffer left a key";
+  // Keys that arrive later are not lost with the others.
+  EXPECT_EQ(getch(), 'z');
   EXPECT_FALSE(kbhit());
 }
 

@@ -93,11 +93,5 @@ class RunTest : public ::testing::Test {
   ScratchDir dir;
 };
 
-inline std::string default_file() {
-  std::string rec = std::string("MASTER-QERLO!\n") + '\x63' + '\0' + '\xC2' + '\x03';
-  std::string all;
-  for (int i = 0; i < 20; ++i) all += rec;
-  return all;
-}
 
 }  // namespace qv::test

@@ -80,14 +80,25 @@ class Menu : public test::RunTest {
 
 TEST_F(Menu, ScreenHasLegendCaptionsAndDifficulty) {
   ASSERT_GT(test::count_colour(caption[1][0], 5), 0) << "caption reference draws no text";
-  std::vector<bool> checks;
+  std::vector<std::string> failed;  // the probes that did not hold
   int px = -1, py = -1, visible = -2;
   HeadlessBackend h;
   h.wait(100).at_idle([&] {
-    checks = {getpixel(28, 453) == kWhite,  getpixel(28, 468) == 0,        getpixel(33, 453) == 0,
-              getpixel(28, 458) == 0,       getpixel(20, 445) == kDarkRed, getpixel(36, 476) == kDarkRed,
-              getpixel(28, 460) == kDarkRed, caption_shows(0, false),      caption_shows(1, false),
-              caption_shows(2, false),       difficulty_shows(0)};
+    const std::pair<const char*, bool> probes[] = {
+        {"white legend peg", getpixel(28, 453) == kWhite},
+        {"black legend peg", getpixel(28, 468) == 0},
+        {"white peg's rim", getpixel(33, 453) == 0},
+        {"black peg's rim between the pegs", getpixel(28, 458) == 0},
+        {"legend strip top-left corner", getpixel(20, 445) == kDarkRed},
+        {"legend strip bottom-right corner", getpixel(36, 476) == kDarkRed},
+        {"legend strip between the pegs", getpixel(28, 460) == kDarkRed},
+        {"VIEW HIGHSCORES caption", caption_shows(0, false)},
+        {"START GAME caption", caption_shows(1, false)},
+        {"EXIT AND SAVE HIGHSCORES caption", caption_shows(2, false)},
+        {"difficulty text", difficulty_shows(0)},
+    };
+    for (const auto& [what, ok] : probes)
+      if (!ok) failed.push_back(what);
     visible = machine().mouse.visible;
   });
   h.move(700, 600).wait(50).at_idle([&] {
@@ -96,7 +107,7 @@ TEST_F(Menu, ScreenHasLegendCaptionsAndDifficulty) {
   });
   h.key(27);
   EXPECT_EQ(test::run_program(h, program_main), 0);
-  EXPECT_EQ(checks, std::vector<bool>(11, true));
+  EXPECT_EQ(failed, std::vector<std::string>{});
   EXPECT_EQ(visible, 0) << "pointer shown";
   EXPECT_EQ(px, 638);
   EXPECT_EQ(py, 430);
@@ -104,35 +115,15 @@ TEST_F(Menu, ScreenHasLegendCaptionsAndDifficulty) {
 
 // Components of 4-connected pixels that are not `wall`; label per pixel.
 std::vector<int> components(const std::vector<std::uint8_t>& img, int wall, int& count) {
-  std::vector<int> label(img.size(), -1);
-  count = 0;
-  std::vector<int> stack;
-  for (int start = 0; start < static_cast<int>(img.size()); ++start) {
-    if (img[start] == wall || label[start] >= 0) continue;
-    label[start] = count;
-    stack.push_back(start);
-    while (!stack.empty()) {
-      int i = stack.back();
-      stack.pop_back();
-      int x = i % 640, y = i / 640;
-      const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-      for (const auto& n : next) {
-        if (n[0] < 0 || n[0] >= 640 || n[1] < 0 || n[1] >= 480) continue;
-        int j = n[1] * 640 + n[0];
-        if (img[j] != wall && label[j] < 0) {
-          label[j] = count;
-          stack.push_back(j);
-        }
-      }
-    }
-    ++count;
-  }
+  std::vector<int> label;
+  count = test::label_regions([&](int i) { return img[static_cast<std::size_t>(i)] != wall; }, label);
   return label;
 }
 
 TEST_F(Menu, TitleSeedsFillEveryLetterAndNothingElse) {
-  if (test::read_file(std::string(QV_SOURCE_DIR) + "/BOLD.CHR").empty())
-    GTEST_SKIP() << "BOLD.CHR is not there yet";
+  // The shipped font is part of the game: without it this is a failure.
+  ASSERT_FALSE(test::read_file(std::string(QV_SOURCE_DIR) + "/BOLD.CHR").empty())
+      << "BOLD.CHR is missing from the source tree";
   constexpr int kOutline = 61 & 15;
   const auto outline = test::reference({0, 0, 639, 479}, [] {
     setcolor(61);
@@ -214,7 +205,6 @@ TEST_F(Menu, PressAndReleaseMustMeetOnOneButton) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ch = 0;
     std::vector<std::uint8_t> before;
     bool held = false, back = false, same = false;
     HeadlessBackend h;
@@ -262,6 +252,7 @@ TEST_F(Menu, LeavingTheMenu) {
   struct Case {
     const char* what;
     std::function<void(Menu&, HeadlessBackend&, std::vector<std::string>&)> script;
+    bool exit_caption_pressed = false;  // the run ends with EXIT's caption drawn pressed
   };
   const Case cases[] = {
       {"Escape while waiting", [](Menu&, HeadlessBackend& h, auto&) { h.wait(100).key(27); }},
@@ -279,7 +270,7 @@ TEST_F(Menu, LeavingTheMenu) {
          h.up();
        }},
       {"EXIT AND SAVE HIGHSCORES, caption left pressed",
-       [](Menu& m, HeadlessBackend& h, auto&) { h.wait(100).click(m.cx(2), m.cy(2)); }},
+       [](Menu& m, HeadlessBackend& h, auto&) { h.wait(100).click(m.cx(2), m.cy(2)); }, true},
       {"window closed", [](Menu&, HeadlessBackend& h, auto&) { h.wait(100).close(); }},
       {"window closed on the high scores",
        [](Menu& m, HeadlessBackend& h, auto&) { h.wait(100).click(m.cx(0), m.cy(0)).wait(100).close(); }},
@@ -294,7 +285,6 @@ TEST_F(Menu, LeavingTheMenu) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ch = 0;
     std::remove("vornhigh.kvx");
     std::vector<std::string> bad;
     HeadlessBackend h;
@@ -302,7 +292,7 @@ TEST_F(Menu, LeavingTheMenu) {
     EXPECT_EQ(test::run_program(h, program_main), 0);
     EXPECT_EQ(bad, std::vector<std::string>{});
     EXPECT_EQ(test::read_file("vornhigh.kvx"), test::default_file());
-    if (std::string(c.what).rfind("EXIT", 0) == 0) {
+    if (c.exit_caption_pressed) {
       EXPECT_TRUE(caption_shows(2, true));
     }
   }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/common.h"
 #include "app/frame.h"
+#include "app/palette.h"
 #include "game/rules.h"
 #include "menu/highs.h"
 #include "menu/menu.h"
@@ -15,6 +17,7 @@
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "tests/menu_support.h"
+#include "tests/golden_support.h"
 #include "tests/support.h"
 
 namespace qv {
@@ -188,50 +191,34 @@ TEST_F(WonGame, ClosingTheWindowDuringNameEntryStoresAndSaves) {
   expect_first_entry("HALF\n");
 }
 
+// The pages are those of the golden pictures of tests/golden/scores.txt,
+// which shows the same file through the menu.
 TEST(HighScores, BothPagesInOrderEachHeld) {
-  std::memset(HIGH, 0, sizeof HIGH);
-  alusta_highs();
-  std::strcpy(HIGH[1][0].nimi, "\x8E" "BC\n");
-  HIGH[1][0].level = 3;
-  HIGH[1][0].aika = -12;
-
-  auto page = [](int t) {
-    return test::reference(kWhole, [t] {
-      settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
-      settextjustify(CENTER_TEXT, BOTTOM_TEXT);
-      box(320, 40, "MASTERS OF VORN");
-      setcolor(5);
-      outtextxy(320, 40, "MASTERS OF VORN");
-      setcolor(63);
-      settextjustify(RIGHT_TEXT, TOP_TEXT);
-      outtextxy(500, 65, "ROW");
-      outtextxy(600, 65, "TIME");
-      for (int k = 0; k < 10; ++k) {
-        int y = 100 + 30 * k;
-        bool own = t == 1 && k == 0;
-        settextjustify(RIGHT_TEXT, TOP_TEXT);
-        outtextxy(40, y, (std::to_string(k + 1) + ".").c_str());
-        outtextxy(500, y, own ? "3" : "99");
-        outtextxy(600, y, own ? "-12" : "962");
-        settextjustify(LEFT_TEXT, TOP_TEXT);
-        outtextxy(50, y, own ? "\x8E" "BC" : "MASTER-QERLO!");
-      }
-      settextjustify(CENTER_TEXT, TOP_TEXT);
-      outtextxy(320, 430, kuvaus[t]);
-    });
-  };
-  const auto first = page(0), second = page(1);
+  test::ScratchDir dir;
+  std::filesystem::copy_file(test::kGoldenDir / "scores.kvx", dir.file("vornhigh.kvx"));
+  const auto first = test::golden("scores_file4.png"), second = test::golden("scores_file6.png");
+  ASSERT_FALSE(first.empty() || second.empty());
   ASSERT_NE(first, second);
 
+  auto classify = [&] {
+    const auto now = test::shown_now();
+    return now == first ? 0 : now == second ? 1 : -1;
+  };
   std::vector<int> shown;
-  auto which = [&] { shown.push_back(grab(kWhole) == first ? 0 : grab(kWhole) == second ? 1 : -1); };
+  auto which = [&] { shown.push_back(classify()); };
   HeadlessBackend h;
   h.wait(50).at_idle(which).wait(3000).at_idle(which);
   h.key(' ').wait(50).at_idle(which);
   h.move(100, 100).down().wait(500).at_idle(which);
   h.up().wait(50);
   test::Screen s(&h);
+  load_highs();
+  fill_palette();
+  VGASetAllPalette(pal);
+  // The drawing state the menu leaves.
   settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
+  settextjustify(CENTER_TEXT, BOTTOM_TEXT);
+  setcolor(1);
   highscores();
   EXPECT_EQ(shown, (std::vector<int>{0, 0, 1, 1}));
   EXPECT_TRUE(h.finished()) << "returned before the button came up";

@@ -24,6 +24,7 @@
 #include "app/frame.h"
 #include "menu/highs.h"
 #include "menu/menu.h"
+#include "tests/support.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "tests/game_support.h"
@@ -43,7 +44,7 @@ inline bool any_in(int x1, int y1, int x2, int y2, int colour) {
 }
 
 inline View classify() {
-  constexpr int kBoardColour = 62 & 15, kWhite = 63 & 15;
+  constexpr int kBoardColour = 62 & 15;
   if (pix(22, 447) == kBoardColour && pix(34, 474) == kBoardColour) return View::Menu;
   if (pix(170, 240) == kBoardColour && pix(470, 240) == kBoardColour) return View::Board6;
   if (pix(205, 460) == kBoardColour && pix(435, 240) == kBoardColour) return View::Board4;
@@ -54,7 +55,6 @@ inline View classify() {
 
 // The end of a game: its message and "PRESS ANY KEY" beside the board.
 inline bool game_over_shown(View v) {
-  constexpr int kWhite = 63 & 15;
   if (v == View::Board4) return any_in(450, 20, 560, 40, kWhite);
   if (v == View::Board6) return any_in(485, 125, 600, 145, kWhite);
   return false;
@@ -98,13 +98,7 @@ inline std::string table_fault() {
 inline std::string encode_tables() {
   std::string out;
   for (auto& table : HIGH)
-    for (auto& e : table) {
-      out.append(e.nimi, std::strlen(e.nimi));
-      for (int v : {static_cast<int>(e.level), static_cast<int>(e.aika)}) {
-        out += static_cast<char>(v & 0xFF);
-        out += static_cast<char>((v >> 8) & 0xFF);
-      }
-    }
+    for (auto& e : table) out += record_bytes(std::string(e.nimi), e.level, e.aika);
   return out;
 }
 

@@ -176,12 +176,12 @@ TEST(Scoring, RowsOffTheBoardDrawNothing) {
 TEST(Distance, HitTestsMatchTheirSquaredBounds) {
   EXPECT_EQ(etaisyys(0, 0, 3, 4), 5.0f);
   // Each hit test against its bound on dx^2 + dy^2, over whole-pixel offsets.
-  struct Test {
+  struct Probe {
     float cx, cy;
     double limit;
     int bound;
   };
-  const Test tests[] = {
+  const Probe tests[] = {
       {28.0f, 117.0f + 41 * 7, 18.2, 331},  // pointer over a colour peg, four holes
       {405.0f, 76.0f, 20.0, 399},          // dragged peg over a hole, four holes
       {68.0f, 158.0f + 41 * 5, 15.2, 231},  // six holes
@@ -190,7 +190,8 @@ TEST(Distance, HitTestsMatchTheirSquaredBounds) {
   for (const auto& t : tests)
     for (int dx = -25; dx <= 25; ++dx)
       for (int dy = -25; dy <= 25; ++dy) {
-        bool hit = etaisyys(t.cx, t.cy, t.cx + dx, t.cy + dy) < t.limit;
+        const float x = t.cx + static_cast<float>(dx), y = t.cy + static_cast<float>(dy);
+        bool hit = etaisyys(t.cx, t.cy, x, y) < t.limit;
         ASSERT_EQ(hit, dx * dx + dy * dy <= t.bound) << t.limit << ": " << dx << ", " << dy;
       }
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,10 @@
 #include <stdexcept>
 
 #include "app/common.h"
+#include "app/frame.h"
+#include "game/game.h"
+#include "game/game6.h"
+#include "hiiri/hiiri.h"
 #include "platform/graphics.h"
 
 namespace qv::test {
@@ -50,6 +55,85 @@ int Screen::pixel(int x, int y) const { return getpixel(x, y); }
 int run_program(platform::HeadlessBackend& backend, int (*entry)()) {
   reset_program_state();
   return platform::run_headless(backend, entry);
+}
+
+namespace {
+
+int play_games(void (*one_game)()) {
+  quit_seen = false;
+  init_all();
+  try {
+    for (int n = 0; n < games_to_play; ++n) {
+      clearviewport();
+      settextstyle(TRIPLEX_FONT, HORIZ_DIR, 3);
+      settextjustify(CENTER_TEXT, BOTTOM_TEXT);
+      setcolor(1);
+      hiiri_esiin();  // the menu shows the pointer and hides it again
+      hiiri_piiloon(TRUE);
+      rajat(0, 36, 638, 478);
+      one_game();
+    }
+  } catch (const platform::QuitRequest&) {
+    quit_seen = true;
+  }
+  close_all();
+  return 0;
+}
+
+}  // namespace
+
+int four_hole_program() { return play_games(game); }
+int six_hole_program() { return play_games(game6); }
+
+std::vector<int> hidden_row(long second, int monta, int max) {
+  std::uint32_t state = static_cast<std::uint32_t>(second) & 0xFFFFu;
+  std::vector<int> row;
+  for (int i = 0; i < monta; ++i) {
+    state = state * 22695477u + 1u;
+    const auto r = static_cast<std::int32_t>((state >> 16) & 0x7FFF);
+    row.push_back(r * max / 32768 + 1);
+  }
+  return row;
+}
+
+std::string record_bytes(const std::string& name_bytes, int rows, int seconds) {
+  std::string r = name_bytes;
+  for (int w : {rows, seconds}) {
+    r += static_cast<char>(w & 0xFF);
+    r += static_cast<char>((w >> 8) & 0xFF);
+  }
+  return r;
+}
+
+std::string default_records(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += record("MASTER-QERLO!", 99, 962);
+  return s;
+}
+
+int label_regions(const std::function<bool(int)>& open, std::vector<int>& labels) {
+  constexpr int kW = platform::kWidth, kH = platform::kHeight;
+  labels.assign(kW * kH, -1);
+  int count = 0;
+  std::vector<int> stack;
+  for (int i = 0; i < kW * kH; ++i) {
+    if (labels[i] >= 0 || !open(i)) continue;
+    stack.push_back(i);
+    labels[i] = count;
+    while (!stack.empty()) {
+      const int j = stack.back();
+      stack.pop_back();
+      const int x = j % kW, y = j / kW;
+      for (int k : {x > 0 ? j - 1 : -1, x < kW - 1 ? j + 1 : -1, y > 0 ? j - kW : -1,
+                    y < kH - 1 ? j + kW : -1})
+        if (k >= 0 && labels[k] < 0 && open(k)) {
+          labels[k] = count;
+          stack.push_back(k);
+        }
+    }
+    ++count;
+  }
+  return count;
 }
 
 std::string read_file(const std::string& path) {

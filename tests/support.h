@@ -1,7 +1,9 @@
 // Helpers shared by the tests: a scratch working directory and headless runs.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/headless.h"
 #include "platform/machine.h"
@@ -42,6 +44,38 @@ class Screen {
 // reset, then a fresh machine under `backend`. Returns the exit code, or
 // platform::kScriptExhausted when the script ran dry first.
 int run_program(platform::HeadlessBackend& backend, int (*entry)());
+
+// Start-up as the program does (init_all: the tables from the working
+// directory, graphics, palette, mouse), then `games_to_play` games entered
+// with the drawing state and pointer limits the main menu leaves, then
+// shutdown (close_all: the tables saved). A quit request (window closed,
+// SIGTERM) ends the games as it ends the program, and sets `quit_seen`. Run
+// them in a ScratchDir, through run_program.
+inline int games_to_play = 1;
+inline bool quit_seen = false;
+int four_hole_program();
+int six_hole_program();
+
+// The hidden row a game started at calendar second `second` draws: `monta`
+// codes 1..`max`, worked out from the generator's recurrence without the
+// game's code.
+std::vector<int> hidden_row(long second, int monta = 4, int max = 8);
+
+// One high-score record as the file holds it: `name_bytes` as they stand (a
+// name normally ends in a newline), then the rows and the seconds as 16-bit
+// words, low byte first.
+std::string record_bytes(const std::string& name_bytes, int rows, int seconds);
+// The record of an entry named `name` (its newline added).
+inline std::string record(const std::string& name, int rows, int seconds) {
+  return record_bytes(name + "\n", rows, seconds);
+}
+// `n` default records; default_records(20) is the file of the default tables.
+std::string default_records(int n);
+inline std::string default_file() { return default_records(20); }
+
+// Labels the 4-connected regions of the 640 x 480 screen's pixels for which
+// `open(index)` holds into `labels` (-1 elsewhere); returns their number.
+int label_regions(const std::function<bool(int)>& open, std::vector<int>& labels);
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);

@@ -82,7 +82,7 @@ inline std::vector<std::uint8_t> write_chr(const ChrFont& font) {
 
   std::vector<std::uint8_t> out;
   out.reserve(header_size + data.size());
-  for (std::uint8_t b : {0x50, 0x4B, 0x08, 0x08}) out.push_back(b);
+  for (int b : {0x50, 0x4B, 0x08, 0x08}) out.push_back(static_cast<std::uint8_t>(b));
   for (char c : font.description) out.push_back(static_cast<std::uint8_t>(c));
   out.push_back(0x1A);
   if (out.size() + 10 > header_size) throw std::runtime_error("description too long");

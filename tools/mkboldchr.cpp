@@ -214,7 +214,7 @@ Glyph build_glyph(FT_Face face, char ch) {
 
   Glyph g;
   g.present = true;
-  double advance = face->glyph->linearHoriAdvance / 65536.0 / kOversample;
+  double advance = static_cast<double>(face->glyph->linearHoriAdvance) / 65536.0 / kOversample;
   g.width = static_cast<int>(std::lround(advance));
   const double s = kOversample;
   for (const auto& loop : trace(b)) {
@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
     // The space: an advance only.
     if (FT_Load_Char(face, ' ', FT_LOAD_NO_HINTING)) throw std::runtime_error("no space");
     font.glyphs[0].present = true;
-    font.glyphs[0].width = static_cast<int>(std::lround(face->glyph->linearHoriAdvance / 65536.0 / kOversample));
+    font.glyphs[0].width = static_cast<int>(std::lround(static_cast<double>(face->glyph->linearHoriAdvance) / 65536.0 / kOversample));
     font.org_to_cap = top;
     font.org_to_base = 0;
     font.org_to_dec = bottom;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/common.h"
 #include "app/frame.h"
 #include "platform/headless.h"
 #include "platform/png.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  qv::reset_program_state();
   int code = run_headless(backend, qv::program_main);
   if (failed) return 2;
   if (code == kScriptExhausted) return 0;  // the script ended before the program did

@@ -104,42 +104,45 @@
   });
   stage.addEventListener('contextmenu', e => e.preventDefault());
 
-  // Keys, numbered as web_keys.h has them. The browser's own use of a key
-  // gives way only for the keys the game reads: text, Enter, Backspace, Tab,
-  // Escape and the cursor block. F1 .. F10 reach the game and the browser.
-  const named = {
-    Enter: 1, Backspace: 2, Tab: 3, Escape: 4, ArrowUp: 5, ArrowDown: 6, ArrowLeft: 7, ArrowRight: 8,
-    Home: 9, End: 10, PageUp: 11, PageDown: 12, Insert: 13, Delete: 14,
+  // Keys, named as platform/keys.h names them for translate_key; what a key
+  // types follows as text. The browser's own use of a key gives way only for
+  // the keys the game reads (text, Enter, Backspace, Tab, Escape, the cursor
+  // block and the keypad) and for full screen: F1 .. F10 and F12, Ctrl and
+  // Alt combinations reach the browser as well.
+  const keyNames = {
+    Enter: 13, Backspace: 8, Tab: 9, Escape: 27, ArrowUp: 0x101, ArrowDown: 0x102, ArrowLeft: 0x103,
+    ArrowRight: 0x104, Home: 0x105, End: 0x106, PageUp: 0x107, PageDown: 0x108, Insert: 0x109,
+    Delete: 0x10A,
   };
-  for (let i = 1; i <= 10; i++) named['F' + i] = 19 + i;
-  function toggleFullScreen() {
+  for (let n = 1; n <= 12; n++) keyNames['F' + n] = 0x120 + n - 1;
+  const kF1 = 0x120;
+  // The key of an event, the keypad by its position.
+  function keyOf(e) {
+    if (e.code === 'NumpadEnter') return 0x100;
+    const pad = /^Numpad([0-9])$/.exec(e.code);
+    if (pad) return 0x130 + Number(pad[1]);
+    if (e.code === 'NumpadDecimal') return 0x13A;
+    if (e.key in keyNames) return keyNames[e.key];
+    if (/^[a-zA-Z]$/.test(e.key)) return e.key.toLowerCase().charCodeAt(0);
+    return -1;
+  }
+  Module.qvToggleFullScreen = () => {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else stage.requestFullscreen().catch(() => {});
-  }
+  };
   window.addEventListener('keydown', e => {
     if (state.ended || e.isComposing || e.metaKey) return;
     if (e.target instanceof HTMLInputElement) return;
-    if (e.key === 'F11' || (e.key === 'Enter' && e.altKey)) {
-      e.preventDefault();
-      if (!e.repeat) toggleFullScreen();
-      return;
-    }
-    const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
-    const key = named[e.key];
-    if (key !== undefined) {
-      if (key < 20) e.preventDefault();
-      push(kKey, key, mods, 0);
-      return;
-    }
+    const key = keyOf(e);
     const chars = [...e.key];
-    if (chars.length !== 1) return;
-    const c = chars[0].codePointAt(0);
-    if (e.ctrlKey && !e.altKey) {
-      push(kKey, 0, mods, c);  // Ctrl+letter: the page's shortcut stays
-    } else if (!e.altKey || e.ctrlKey) {
-      e.preventDefault();
-      push(kText, c);
-    }
+    const types = chars.length === 1 && (e.ctrlKey === e.altKey);  // AltGr gives both
+    const numLock = key >= 0x130 && key <= 0x13A && types;
+    const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
+    const letter = key >= 97 && key <= 122;
+    const browserFn = key >= kF1 && key < kF1 + 12 && key !== kF1 + 10;
+    if (types || (key >= 0 && !letter && !browserFn)) e.preventDefault();
+    push(kKey, key, mods, (e.repeat ? 1 : 0) | (numLock ? 2 : 0));
+    if (types) push(kText, chars[0].codePointAt(0));
   });
 
   // Buttons under the picture; they give the keyboard back to the game.
@@ -169,10 +172,38 @@
     }
     return kept;
   };
-  let storing = Promise.resolve(1);
-  Module.qvStore = () => (storing = storing.then(() => sync(false)));
+  // IDBFS copies an entry only when its time differs from the other side's,
+  // and a page's clock may stand still or two tabs write in one
+  // millisecond. So a store first gives the folder's files a time no store
+  // of any tab has used (a counter shared through localStorage), and a read
+  // back first clears the local times: the folder becomes what the database
+  // holds. One transfer at a time, in the order asked.
+  function stampFolder(time) {
+    for (const name of FS.readdir(folder))
+      if (name !== '.' && name !== '..') FS.utime(folder + '/' + name, time, time);
+  }
+  function freshTime() {
+    let time = Date.now();
+    try {
+      const last = Number(localStorage.getItem('quarvellon-stored')) || 0;
+      if (time <= last) time = last + 1;
+      localStorage.setItem('quarvellon-stored', String(time));
+    } catch (e) {
+      // Without localStorage the clock alone tells the times apart.
+    }
+    return time;
+  }
+  let transfers = Promise.resolve(1);
+  Module.qvStore = () => (transfers = transfers.then(() => {
+    stampFolder(freshTime());
+    return sync(false);
+  }));
+  Module.qvLoad = () => (transfers = transfers.then(() => {
+    stampFolder(0);
+    return sync(true);
+  }));
 
-  button('fullscreen', toggleFullScreen);
+  button('fullscreen', () => Module.qvToggleFullScreen());
   button('download', () => {
     let bytes;
     try {
@@ -213,6 +244,7 @@
   });
 
   Module.print = text => state.console.push(text);
+  Module.qvConsole = text => state.console.push(text);
   Module.qvEnded = (code, stored) => {
     state.ended = true;
     state.code = code;

@@ -32,6 +32,7 @@ import re
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -65,6 +66,26 @@ def require(*programs):
     missing = [p for p in programs if not (shutil.which(p) or os.access(p, os.X_OK))]
     if missing:
         raise unittest.SkipTest("not installed: " + ", ".join(missing))
+
+
+def hidden_row(second, holes=4, colours=8):
+    """The hidden row a game started at calendar `second` draws: `holes` codes
+    1..`colours`, from the generator's recurrence."""
+    state, row = second & 0xFFFF, []
+    for _ in range(holes):
+        state = (state * 22695477 + 1) & 0xFFFFFFFF
+        row.append(((state >> 16) & 0x7FFF) * colours // 32768 + 1)
+    return row
+
+
+def record(name, rows, seconds):
+    """One high-score record as the file holds it: the name (bytes) and its
+    newline, then rows and seconds as 16-bit words, low byte first."""
+    return name + b"\n" + struct.pack("<hh", rows, seconds)
+
+
+DEFAULT_RECORD = record(b"MASTER-QERLO!", 99, 962)
+DEFAULT_FILE = DEFAULT_RECORD * 20
 
 
 def dac_rgb(r, g, b):
@@ -510,7 +531,8 @@ class TestCase(unittest.TestCase):
 
 def main():
     """Runs the module's tests; exit code 77 (CTest's skip) when every test
-    was skipped, 1 on any failure."""
+    was skipped, 1 on any failure. With QV_REQUIRE_E2E=1 in the environment
+    (CI) a skipped test is a failure."""
     try:
         prog = unittest.main(exit=False, verbosity=2)
     finally:
@@ -518,6 +540,13 @@ def main():
             _xvfb.stop()
     r = prog.result
     skipped = {getattr(test, "test_case", test).id() for test, _ in r.skipped}
+    if os.environ.get("QV_REQUIRE_E2E") == "1" and (r.skipped or not r.testsRun):
+        for test, why in r.skipped:
+            print("SKIPPED, which QV_REQUIRE_E2E=1 makes a failure: %s: %s"
+                  % (getattr(test, "test_case", test).id(), why), file=sys.stderr)
+        if not r.testsRun:
+            print("no test ran, which QV_REQUIRE_E2E=1 makes a failure", file=sys.stderr)
+        sys.exit(1)
     if r.testsRun and len(skipped) == r.testsRun and r.wasSuccessful():
         sys.exit(SKIP)
     sys.exit(0 if r.wasSuccessful() else 1)

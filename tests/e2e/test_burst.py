@@ -20,7 +20,6 @@ click 320 245
 wait 100
 snapshot page1.png
 """
-DEFAULT_FILE = (b"MASTER-QERLO!\n" + bytes([0x63, 0x00, 0xC2, 0x03])) * 20
 
 
 class XTest:
@@ -170,7 +169,7 @@ class Burst(harness.TestCase):
                 self.fail("no high-score page after the burst: %s (saved %s)" % (state["bad"], path))
             g.key("space", "space", "Escape")
             self.assertEqual(g.wait_exit(), 0)
-            self.assertEqual(g.file(harness.HIGHS), DEFAULT_FILE)
+            self.assertEqual(g.file(harness.HIGHS), harness.DEFAULT_FILE)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,6 @@
 that the hidden row is known."""
 
 import calendar
-import struct
 import time
 
 import harness
@@ -14,13 +13,7 @@ VARIT = [63, 1, 61, 60, 59, 58, 57, 56]  # colour numbers of the eight pegs
 BLACK, WHITE, BOARD = 0x000000, 0xFFFFFF, harness.dac_rgb(30, 0, 0)
 
 
-def hidden_row(second):
-    """The row the generator draws for a game started at `second`."""
-    state, row = second & 0xFFFF, []
-    for _ in range(4):
-        state = (state * 22695477 + 1) & 0xFFFFFFFF
-        row.append(((state >> 16) & 0x7FFF) * 8 // 32768 + 1)
-    return row
+hidden_row = harness.hidden_row
 
 
 def key_pegs(hidden, guess):
@@ -37,8 +30,11 @@ def key_peg(row, p):
     return (218, 233)[p % 2], 41 * (10 - row) + (42 if p < 2 else 28)
 
 
-def default_record():
-    return b"MASTER-QERLO!\n" + struct.pack("<hh", 99, 962)
+def name_entry_shown(shot):
+    """The name-entry screen: the board gone, the white heading at the top."""
+    white = harness.dac_rgb(63, 63, 63)
+    return shot.pixel(300, 300) == 0 and any(
+        shot.pixel(x, y) == white for y in range(24, 46) for x in range(20, 420, 2))
 
 
 class FourHoleGame(harness.TestCase):
@@ -111,7 +107,7 @@ class FourHoleGame(harness.TestCase):
             self.assertTrue(harness.wait_until(lambda: g.screen().pixel(22, 460) == BOARD))
             g.key("Escape")
             self.assertEqual(g.wait_exit(), 0)
-            self.assertEqual(g.file(harness.HIGHS), default_record() * 20)
+            self.assertEqual(g.file(harness.HIGHS), harness.DEFAULT_FILE)
 
     def test_a_win_reveals_the_row_and_stores_the_name(self):
         hidden = hidden_row(SECOND)
@@ -123,7 +119,8 @@ class FourHoleGame(harness.TestCase):
                 lambda: [g.screen().pixel(270 + 45 * j, 33) for j in range(4)] == reveal),
                 "hidden row not revealed")
             g.key("space")  # ends the pause; the name is asked
-            time.sleep(0.3)
+            self.assertTrue(harness.wait_until(lambda: name_entry_shown(g.screen())),
+                            "name entry not shown")
             g.type("ADA")
             g.key("Return")
             self.assertTrue(harness.wait_until(lambda: g.screen().pixel(22, 460) == BOARD))
@@ -131,7 +128,7 @@ class FourHoleGame(harness.TestCase):
             self.assertEqual(g.wait_exit(), 0)
             # One row, and no second passed on the frozen clock.
             self.assertEqual(g.file(harness.HIGHS),
-                             b"ADA\n" + struct.pack("<hh", 1, 0) + default_record() * 19)
+                             harness.record(b"ADA", 1, 0) + harness.DEFAULT_RECORD * 19)
 
     def test_closing_or_sigterm_in_a_game_forfeits_it(self):
         for name, end in (("window close", lambda g: g.close_window()),
@@ -146,7 +143,7 @@ class FourHoleGame(harness.TestCase):
                 end(g)
                 self.assertEqual(g.wait_exit(), 0, g.stdout() + g.stderr())
                 g.up()
-                self.assertEqual(g.file(harness.HIGHS), default_record() * 20)
+                self.assertEqual(g.file(harness.HIGHS), harness.DEFAULT_FILE)
 
 
 if __name__ == "__main__":

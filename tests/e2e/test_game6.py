@@ -21,12 +21,7 @@ GREY5 = harness.dac_rgb(*PAL[5])
 
 
 def hidden_row(second):
-    state = second & 0xFFFF
-    row = []
-    for _ in range(6):
-        state = (state * 22695477 + 1) & 0xFFFFFFFF
-        row.append(((state >> 16) & 0x7FFF) * 12 // 32768 + 1)
-    return row
+    return harness.hidden_row(second, 6, 12)
 
 
 def wrong(hidden, r):
@@ -141,8 +136,7 @@ class SixHoleGame(harness.TestCase):
                             "EXIT did not return to the menu")
             g.key("Escape")
             self.assertEqual(g.wait_exit(), 0)
-            record = b"MASTER-QERLO!\n\x63\x00\xc2\x03"
-            self.assertEqual(g.file(harness.HIGHS), record * 20)
+            self.assertEqual(g.file(harness.HIGHS), harness.DEFAULT_FILE)
 
     @staticmethod
     def drag(g, start, end):

@@ -185,13 +185,21 @@ class Package(unittest.TestCase):
         bad = [line for line in r.stdout.splitlines() if line[:2] in ("E:", "W:")]
         self.assertEqual(bad, [])
 
-    def test_dpkg_installs_a_stripped_program(self):
+    def test_dpkg_installs_a_stripped_program_and_valid_entries(self):
         r_ = root()
         r = run("dpkg", "--root=" + r_, "-s", "quarvellon")
         self.assertIn("Status: install ok installed", r.stdout)
         self.assertEqual(files_under(os.path.join(r_, "usr")), FILES)
-        harness.require("file")
+        harness.require("file", "desktop-file-validate", "appstreamcli")
         self.assertIn(", stripped", run("file", os.path.join(r_, "usr/games/quarvellon")).stdout)
+        desktop = os.path.join(r_, "usr/share/applications/%s.desktop" % APP_ID)
+        r = run("desktop-file-validate", desktop)
+        self.assertEqual((r.returncode, r.stdout + r.stderr), (0, ""))
+        with open(desktop) as f:
+            self.assertIn("Exec=/usr/games/quarvellon\n", f.read())
+        r = run("appstreamcli", "validate", "--no-net",
+                os.path.join(r_, "usr/share/metainfo/%s.metainfo.xml" % APP_ID))
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
 
 
 class CommandLine(unittest.TestCase):
@@ -264,7 +272,8 @@ class FromHome(harness.TestCase):
             self.assertTrue(harness.wait_until(
                 lambda: [g.screen().pixel(270 + 45 * j, 33) for j in range(4)] == reveal))
             g.key("space")
-            time.sleep(0.3)
+            self.assertTrue(harness.wait_until(lambda: test_game.name_entry_shown(g.screen())),
+                            "name entry not shown")
             g.type("ADA")
             g.key("Return")
             self.assertTrue(harness.wait_until(lambda: g.screen().pixel(22, 460) == test_game.BOARD))
@@ -275,7 +284,7 @@ class FromHome(harness.TestCase):
         self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700)
         self.assertEqual(files_under(data), ["quarvellon/" + harness.HIGHS])
         with open(os.path.join(folder, harness.HIGHS), "rb") as f:
-            self.assertEqual(f.read(), b"ADA\n" + struct.pack("<hh", 1, 0) + test_game.default_record() * 19)
+            self.assertEqual(f.read(), harness.record(b"ADA", 1, 0) + harness.DEFAULT_RECORD * 19)
 
     def test_scores_in_local_share_or_the_given_file_with_f12_beside_them(self):
         binary = os.path.join(prefix(), "games/quarvellon")

@@ -3,7 +3,6 @@ switch and the two ways out, with the high-score file written at the end."""
 
 import harness
 
-DEFAULT_FILE = (b"MASTER-QERLO!\n" + bytes([0x63, 0x00, 0xC2, 0x03])) * 20
 
 # The same input as the window gets below, played headless.
 SCRIPT = """\
@@ -53,7 +52,7 @@ class Menu(harness.TestCase):
             self.assertIsNone(g.file(harness.HIGHS), "file written before the end")
             leave(g)
             self.assertEqual(g.wait_exit(), 0)
-            self.assertEqual(g.file(harness.HIGHS), DEFAULT_FILE)
+            self.assertEqual(g.file(harness.HIGHS), harness.DEFAULT_FILE)
 
     def test_high_scores_difficulty_and_escape(self):
         self.run_menu(lambda g: g.key("Escape"))

@@ -87,6 +87,8 @@ async function play(row, guess) {
   await screen.click(...GO);
 }
 
+const OTHER_FILE = Buffer.concat([record('DESKTOP', 3, 41), ...Array(19).fill(DEFAULT_RECORD)]);
+
 before(async () => {
   assert.ok(WEB_ROOT && fs.existsSync(path.join(WEB_ROOT, 'index.html')), 'the browser build is missing');
   refs = {
@@ -117,11 +119,30 @@ test('the page loads without errors and shows the menu as the headless render do
   assert.deepEqual(style, { w: 640, h: 480, rendering: 'pixelated', cursor: 'none' });
   await waiting();
   assert.deepEqual(errors, []);
+  // The waiting menu draws nothing and wakes for nothing.
+  const counts = () => page.evaluate(() => [quarvellon.frames, quarvellon.waits]);
+  const idle = await counts();
+  await page.waitForTimeout(1500);
+  assert.deepEqual(await counts(), idle);
   await page.click('#download');
   assert.match(await page.textContent('#note'), /No high scores are stored yet/);
+
+  const fullScreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  assert.equal(await fullScreen(), 'stage');
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await screen.waitPicture(refs['menu.png'], 'menu after full screen');
 });
 
-test('a won four-hole game stores a name typed with Ä, kept across a reload', async () => {
+// A four-hole game on the fixed clock won in its second row, the name typed
+// with `keys`; back in the menu, the tables stored.
+async function winGame(keys) {
   const hidden = hiddenRow(SECOND);
   assert.deepEqual(hidden, [6, 2, 7, 8]);
   await screen.click(...START_GAME);
@@ -138,13 +159,18 @@ test('a won four-hole game stores a name typed with Ä, kept across a reload', a
   await page.keyboard.press('Space');  // the pause ends, the name is asked
   await screen.waitPixels([[270, 33], [22, 460]], [BLACK, BLACK], 'the name entry');
   await waiting();
-  for (const key of ['Ä', 'D', 'A']) {
-    await screen.typeKey(key);
+  for (const key of keys) {
+    if ([...key].length === 1) await screen.typeKey(key);
+    else await page.keyboard.press(key);
     await page.waitForTimeout(30);
   }
-  await page.keyboard.press('Enter');
   await screen.waitPixels([[22, 460]], [BOARD], 'the menu after the name');
   await waiting();
+}
+
+test('a won four-hole game stores a name typed with Ä, kept across a reload', async () => {
+  // Backspace takes the X back; Ctrl+Enter (a line feed) is kept out of names.
+  await winGame(['Ä', 'X', 'Backspace', 'D', 'Control+Enter', 'A', 'Enter']);
 
   await screen.click(...VIEW_HIGHSCORES);
   await screen.waitPicture(refs['won-page1.png'], 'high-score page with the new name');
@@ -172,13 +198,13 @@ test('a damaged upload is refused and changes nothing; a whole file is taken', a
     await page.evaluate(() => { document.getElementById('note').textContent = ''; });
   }
   assert.deepEqual(await download(), WON_FILE);
-  await screen.click(...VIEW_HIGHSCORES);
+  await screen.fastClick(...VIEW_HIGHSCORES);  // latched as in the window
   await screen.waitPicture(refs['won-page1.png'], 'high-score page after the refused uploads');
   await page.keyboard.press('Space');
   await page.keyboard.press('Space');
   await screen.waitPixels([[22, 460]], [BOARD], 'the menu');
 
-  const other = Buffer.concat([record('DESKTOP', 3, 41), ...Array(19).fill(DEFAULT_RECORD)]);
+  const other = OTHER_FILE;
   await upload('vornhigh.kvx', other);
   await page.waitForFunction(() => /uploaded/.test(document.getElementById('note').textContent));
   assert.deepEqual(await download(), other);
@@ -199,13 +225,57 @@ test('EXIT AND SAVE HIGHSCORES ends the page; the table outlives the browser', a
   await page.waitForFunction(() => quarvellon.ended);
   assert.equal(await page.evaluate(() => quarvellon.code), 0);
   assert.match(await page.textContent('#ended-text'), /The game has ended\. Your high scores are saved\./);
-  assert.ok(await page.isVisible('#again'));
   assert.deepEqual(await download(), WON_FILE);
+  await page.click('#again');
+  await screen.waitPicture(refs['menu.png'], 'menu after starting again');
   await close();
 
   await open();
   await screen.waitPicture(refs['menu.png'], 'menu after the relaunch');
   assert.deepEqual(await download(), WON_FILE);
-  await page.click('#again').catch(() => {});
+  await screen.click(...VIEW_HIGHSCORES);
+  await screen.waitPicture(refs['won-page1.png'], 'high-score page after the relaunch');
+  await page.keyboard.press('Space');
+  await page.keyboard.press('Space');
+  await screen.waitPixels([[22, 460]], [BOARD], 'the menu');
   assert.deepEqual(errors, []);
+});
+
+test('a save in one tab keeps what another tab stored', async () => {
+  const other = await context.newPage();
+  await other.goto(server.url);
+  await other.waitForFunction(() => window.quarvellon && quarvellon.waiting);
+  await other.setInputFiles('#upload-file', { name: 'vornhigh.kvx', mimeType: 'application/octet-stream',
+                                              buffer: OTHER_FILE });
+  await other.waitForFunction(() => /uploaded/.test(document.getElementById('note').textContent));
+  await other.close();
+  // This tab's tables still hold the first name; the save ranks the new one
+  // into the file as the other tab left it.
+  await winGame(['Z', 'E', 'D', 'Enter']);
+  assert.deepEqual(await download(),
+                   Buffer.concat([record('ZED', 2, 0), record('DESKTOP', 3, 41), ...Array(18).fill(DEFAULT_RECORD)]));
+});
+
+test('a save that fails is named on the page', async () => {
+  // The stored file turned read-only: the game starts from the default
+  // tables and cannot replace the file at the end.
+  await page.evaluate(bytes => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/scores');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction('FILE_DATA', 'readwrite');
+      tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100444, contents: new Uint8Array(bytes) },
+                                      '/scores/vornhigh.kvx');
+      tx.oncomplete = () => { open.result.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  }), [...WON_FILE]);
+  await page.reload();
+  await screen.waitPicture(refs['menu.png'], 'menu');
+  await waiting();
+  await screen.click(...EXIT_AND_SAVE);
+  await page.waitForFunction(() => quarvellon.ended);
+  assert.equal(await page.evaluate(() => quarvellon.code), 1);
+  assert.match(await page.textContent('#ended-text'), /the high scores could not be saved/);
+  assert.deepEqual(await download(), WON_FILE);
 });

@@ -130,6 +130,18 @@ export class Screen {
     await this.page.mouse.up();
     await this.page.waitForTimeout(30);
   }
+  // A click whose press and release reach the page in one task, before the
+  // program runs again: faster than any status read.
+  async fastClick(x, y) {
+    const [px, py] = await this.at(x, y);
+    await this.page.evaluate(([px, py]) => {
+      const stage = document.getElementById('stage');
+      const at = { clientX: px, clientY: py, bubbles: true, button: 0 };
+      stage.dispatchEvent(new MouseEvent('mousemove', at));
+      stage.dispatchEvent(new MouseEvent('mousedown', { ...at, buttons: 1 }));
+      stage.dispatchEvent(new MouseEvent('mouseup', at));
+    }, [px, py]);
+  }
   // A key that types `ch`, as a keyboard that has it sends it.
   async typeKey(ch) {
     this.cdp ??= await this.page.context().newCDPSession(this.page);
@@ -138,16 +150,18 @@ export class Screen {
   }
   // The canvas as RGB, 640 x 480.
   async rgb() {
-    const bytes = await this.page.evaluate(() => {
-      const c = document.getElementById('screen');
-      const d = c.getContext('2d').getImageData(0, 0, 640, 480).data;
+    const text = await this.page.evaluate(() => {
+      const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
       const out = new Uint8Array(640 * 480 * 3);
       for (let i = 0, j = 0; i < d.length; i += 4, j += 3) {
         out[j] = d[i]; out[j + 1] = d[i + 1]; out[j + 2] = d[i + 2];
       }
-      return Array.from(out);
+      let bytes = '';
+      for (let i = 0; i < out.length; i += 0x8000)
+        bytes += String.fromCharCode.apply(null, out.subarray(i, i + 0x8000));
+      return btoa(bytes);
     });
-    return Buffer.from(bytes);
+    return Buffer.from(text, 'base64');
   }
   // Colours 0xRRGGBB at the given screen points.
   async pixels(points) {
