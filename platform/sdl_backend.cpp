@@ -96,7 +96,13 @@ class SdlBackend : public Backend {
   void pump() override;
   void block(int ms) override;
   std::int64_t now_ms() override { return static_cast<std::int64_t>(SDL_GetTicks64()); }
-  long calendar_seconds() override { return static_cast<long>(std::time(nullptr)); }
+  // The same clock as ms_to_next_second(): time() reads a coarser copy that
+  // can still show the last second just after a wait for the next one ended.
+  long calendar_seconds() override {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<long>(ts.tv_sec);
+  }
   int ms_to_next_second() override;
   void present(const Frame& frame) override;
   int refresh_ms() override { return refresh_ms_; }
