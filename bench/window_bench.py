@@ -95,9 +95,12 @@ def system_calls(pid, seconds):
 
 def waiting(pid, seconds, strace_seconds, threads):
     """Wakeups, CPU share (% of a core) and system calls per second while the
-    process waits; the thread count sampled once a second."""
+    process waits; the thread count sampled once a second. The window starts
+    and ends half-way between two whole seconds of the calendar, away from
+    a running game clock's ticks, so it holds a whole number of them."""
+    time.sleep((1.5 - time.time() % 1.0) % 1.0)
     w0, c0, t0 = wakeups(pid), cpu_seconds(pid), time.monotonic()
-    end = t0 + seconds
+    end = t0 + round(seconds)
     while time.monotonic() < end:
         time.sleep(min(1.0, max(0.0, end - time.monotonic())))
         threads.append(int(status(pid)["Threads"]))
