@@ -18,4 +18,4 @@ fi
 "$here/setup.sh"
 export QV_SOURCE_DIR="$root" QV_WEB_ROOT="$root/build-web"
 cd "$here"
-exec node --test --test-concurrency=1 --test-reporter=spec ./*.test.mjs
+exec node --test --test-concurrency=1 --test-reporter=tap ./*.test.mjs
