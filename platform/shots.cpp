@@ -25,7 +25,13 @@ bool save_screenshot(const Frame& frame, std::string& message) {
   base.resize(base.size() - 4);  // without ".png"
   // Several in one second get -2, -3, ...; the name is claimed before writing.
   for (int n = 1; n < 100; ++n) {
-    std::string path = (dir == "." ? "" : dir + "/") + base + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+    std::string path = dir == "." ? std::string() : dir + "/";
+    path += base;
+    if (n > 1) {
+      path += '-';
+      path += std::to_string(n);
+    }
+    path += ".png";
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
