@@ -1,47 +1,49 @@
-// Preloaded into the program by test_memory.py: the first operator new whose
-// size lies in QV_FAIL_NEW ("MIN:MAX" bytes) throws std::bad_alloc, as a
-// machine out of memory would, and says so on standard error.
+// Preloaded into the program by test_memory.py: the first malloc whose size
+// lies in QV_FAIL_NEW ("MIN:MAX" bytes) returns null, as a machine out of
+// memory would (operator new then throws std::bad_alloc), and says so on
+// standard error. malloc is what is replaced because the program links its
+// C++ runtime statically: its operator new cannot be interposed, the C
+// library's malloc under it can.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
+
+extern "C" void* __libc_malloc(std::size_t n);
 
 namespace {
 
-struct Window {
-  std::size_t min = 1, max = 0;  // empty: nothing fails
-  bool fired = false;
-};
+enum State { kUnread, kReading, kArmed, kDone };
+State g_state = kUnread;
+std::size_t g_min = 1, g_max = 0;  // empty: nothing fails
 
-Window& window() {
-  static Window w = [] {
-    Window v;
-    if (const char* s = std::getenv("QV_FAIL_NEW")) {
-      unsigned long long lo = 0, hi = 0;
-      if (std::sscanf(s, "%llu:%llu", &lo, &hi) == 2) {
-        v.min = lo;
-        v.max = hi;
-      }
+void read_range() {
+  g_state = kReading;  // allocations made while reading pass through
+  if (const char* s = std::getenv("QV_FAIL_NEW")) {
+    unsigned long long lo = 0, hi = 0;
+    if (std::sscanf(s, "%llu:%llu", &lo, &hi) == 2) {
+      g_min = lo;
+      g_max = hi;
     }
-    return v;
-  }();
-  return w;
+  }
+  g_state = kArmed;
 }
 
 }  // namespace
 
-void* operator new(std::size_t n) {
-  Window& w = window();
-  if (!w.fired && n >= w.min && n <= w.max) {
-    w.fired = true;
-    std::fprintf(stderr, "qv_failnew: failing an allocation of %zu bytes\n", n);
-    throw std::bad_alloc();
+extern "C" void* malloc(std::size_t n) {
+  if (g_state == kUnread) read_range();
+  if (g_state == kArmed && n >= g_min && n <= g_max) {
+    g_state = kDone;
+    char line[96];
+    int len = std::snprintf(line, sizeof line, "qv_failnew: failing an allocation of %zu bytes\n", n);
+    if (len > 0 && write(STDERR_FILENO, line, static_cast<std::size_t>(len)) < 0) {
+      // nothing more to do
+    }
+    errno = ENOMEM;
+    return nullptr;
   }
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
+  return __libc_malloc(n);
 }
-
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
