@@ -80,6 +80,10 @@ class Backend {
 // Backends: add input in arrival order; a quit request (window closed,
 // signal) makes the next input service end the program's run.
 void queue_input(const InputEvent& event);
+// Shorthands of queue_input: a pointer position in screen pixels, a key's
+// codes (`code2` the scan code after a 0, or -1).
+void queue_motion(int x, int y);
+void queue_key(int code, int code2 = -1);
 void request_quit();
 
 }  // namespace qv::platform

@@ -75,6 +75,20 @@ Machine& machine() {
 
 void queue_input(const InputEvent& event) { machine().queue(event); }
 
+void queue_motion(int x, int y) {
+  InputEvent ev{InputEvent::Motion};
+  ev.x = x;
+  ev.y = y;
+  queue_input(ev);
+}
+
+void queue_key(int code, int code2) {
+  InputEvent ev{InputEvent::Key};
+  ev.code = code;
+  ev.code2 = code2;
+  queue_input(ev);
+}
+
 void request_quit() { machine().request_quit(); }
 
 void install_signal_handlers() { host::install_quit_signals(); }

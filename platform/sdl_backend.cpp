@@ -112,7 +112,6 @@ class SdlBackend : public Backend {
   void handle(const SDL_Event& e);
   void key_down(const SDL_KeyboardEvent& k);
   void motion(int wx, int wy);
-  void queue_key(int code, int code2 = -1);
   Viewport event_viewport() const;
   int changed_spans(const Frame& frame, Span* spans, int most);
   void show();
@@ -415,17 +414,7 @@ void SdlBackend::motion(int wx, int wy) {
   if (p.x == last_x_ && p.y == last_y_) return;
   last_x_ = p.x;
   last_y_ = p.y;
-  InputEvent ev{InputEvent::Motion};
-  ev.x = p.x;
-  ev.y = p.y;
-  queue_input(ev);
-}
-
-void SdlBackend::queue_key(int code, int code2) {
-  InputEvent ev{InputEvent::Key};
-  ev.code = code;
-  ev.code2 = code2;
-  queue_input(ev);
+  queue_motion(p.x, p.y);
 }
 
 void SdlBackend::toggle_fullscreen() {

@@ -74,7 +74,6 @@ class WebBackend : public Backend {
 
  private:
   void motion(int px, int py);
-  void queue_key(int code, int code2);
 
   std::function<void()> on_idle_;
   bool started_ = false;
@@ -89,17 +88,7 @@ void WebBackend::motion(int px, int py) {
   if (p.x == last_x_ && p.y == last_y_) return;
   last_x_ = p.x;
   last_y_ = p.y;
-  InputEvent ev{InputEvent::Motion};
-  ev.x = p.x;
-  ev.y = p.y;
-  queue_input(ev);
-}
-
-void WebBackend::queue_key(int code, int code2) {
-  InputEvent ev{InputEvent::Key};
-  ev.code = code;
-  ev.code2 = code2;
-  queue_input(ev);
+  queue_motion(p.x, p.y);
 }
 
 void WebBackend::pump() {

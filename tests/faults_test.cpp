@@ -242,26 +242,7 @@ std::string full_disk_run(const std::string& path) {
 
 TEST(Faults, SaveIntoAFullDiskKeepsTheOldFileAndEndsWithCode1) {
   test::ScratchDir dir;
-  int result[2];
-  ASSERT_EQ(pipe(result), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(result[0]);
-    const std::string r = full_disk_run(dir.path());
-    ssize_t w = write(result[1], r.data(), r.size());
-    (void)w;
-    _exit(0);
-  }
-  close(result[1]);
-  std::string r;
-  char buf[512];
-  ssize_t n;
-  while ((n = read(result[0], buf, sizeof buf)) > 0) r.append(buf, static_cast<std::size_t>(n));
-  close(result[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended abnormally";
+  const std::string r = test::in_child([&] { return full_disk_run(dir.path()); }, 60);
   if (r.rfind("skip:", 0) == 0) GTEST_SKIP() << r;
   EXPECT_EQ(r, "ok");
 }

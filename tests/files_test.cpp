@@ -74,37 +74,6 @@ int temporaries_in(const std::string& dir) {
   return n;
 }
 
-// Runs `body` in a child process and returns what it returned: the child may
-// change its user, and an open that blocks ends with the alarm instead of
-// hanging the suite.
-std::string in_child(const std::function<std::string()>& body, int seconds = 20) {
-  int result[2];
-  if (pipe(result) != 0) return "pipe";
-  std::fflush(stdout);
-  const pid_t pid = fork();
-  if (pid < 0) return "fork";
-  if (pid == 0) {
-    close(result[0]);
-    alarm(static_cast<unsigned>(seconds));
-    const std::string r = body();
-    ssize_t w = write(result[1], r.data(), r.size());
-    (void)w;
-    _exit(0);
-  }
-  close(result[1]);
-  std::string r;
-  char buf[512];
-  ssize_t n;
-  while ((n = read(result[0], buf, sizeof buf)) > 0) r.append(buf, static_cast<std::size_t>(n));
-  close(result[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFSIGNALED(status))
-    return "the child ended by signal " + std::to_string(WTERMSIG(status)) +
-           (WTERMSIG(status) == SIGALRM ? " (it blocked)" : "");
-  return r;
-}
-
 struct RunResult {
   int code;
   std::string printed;
@@ -308,7 +277,7 @@ TEST(Files, EveryKindOfFileThroughTheRealStartAndSave) {
     SCOPED_TRACE(c.what);
     const std::string folder = dir.file("case" + std::to_string(n++));
     fs::create_directory(folder);
-    const std::string r = in_child([&] {
+    const std::string r = test::in_child([&] {
       if (chdir(folder.c_str()) != 0) return std::string("cannot enter the case folder");
       return c.run();
     });
@@ -359,7 +328,7 @@ TEST(Files, KilledSavesLeaveNoTemporaryBehindTheNextStart) {
   RecordProperty("temporaries_after_kills", left_behind);
 
   int at_menu = -1;
-  const std::string r = in_child([&] {
+  const std::string r = test::in_child([&] {
     RunResult run = start_and_leave([&] { at_menu = temporaries_in("."); });
     if (at_menu != 0) return std::to_string(at_menu) + " temporaries after the start";
     return run.code == 0 ? std::string() : std::string("the run failed");

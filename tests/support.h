@@ -40,6 +40,11 @@ class Screen {
   platform::HeadlessBackend* backend_;
 };
 
+// Runs `body` in a child process and returns what it returned: the child may
+// change its user or its mounts, and one that blocks ends with the alarm
+// after `seconds` instead of hanging the suite (the result then says so).
+std::string in_child(const std::function<std::string()>& body, int seconds = 20);
+
 // Runs `entry` headless as a fresh process would: the program's shared state
 // reset, then a fresh machine under `backend`. Returns the exit code, or
 // platform::kScriptExhausted when the script ran dry first.
