@@ -528,6 +528,24 @@ class TestCase(unittest.TestCase):
         image.save(path)
         return path
 
+    def settle(self, g, expected, name, timeout=15):
+        """Waits until the window of `g` shows the 640 x 480 picture
+        `expected` and returns the capture; fails naming the first
+        differences, with the window's picture and the expected one kept
+        (save_failure)."""
+        state = {}
+
+        def same():
+            state["shot"] = g.capture()
+            state["bad"] = shows(state["shot"], expected)
+            return not state["bad"]
+
+        if not wait_until(same, timeout=timeout):
+            got = self.save_failure(state["shot"], name)
+            want = self.save_failure(expected, name + "-expected")
+            self.fail("window differs from %s at %s (saved %s, %s)" % (name, state["bad"], got, want))
+        return state["shot"]
+
 
 def main():
     """Runs the module's tests; exit code 77 (CTest's skip) when every test

@@ -245,15 +245,6 @@ class FromHome(harness.TestCase):
     play = test_game.FourHoleGame.play
     dac = staticmethod(test_game.FourHoleGame.dac)
 
-    def settle(self, g, expected, name):
-        state = {}
-
-        def same():
-            state["shot"] = g.capture()
-            return not harness.shows(state["shot"], expected)
-        if not harness.wait_until(same, timeout=15):
-            self.fail("window differs from %s (saved %s)" % (name, self.save_failure(state["shot"], name)))
-
     def test_packaged_game_uses_its_font_and_keeps_a_win_in_xdg_data_home(self):
         binary = os.path.join(root(), "usr/games/quarvellon")
         menu = harness.render_headless("move 100 100\nwait 200\nsnapshot m.png\n")["m.png"]

@@ -26,29 +26,16 @@ class Menu(harness.TestCase):
     def setUpClass(cls):
         cls.expected = harness.render_headless(SCRIPT)
 
-    def settle(self, g, name):
-        """Waits until the window shows the headless picture `name`."""
-        state = {}
-
-        def same():
-            state["shot"] = g.capture()
-            state["bad"] = harness.shows(state["shot"], self.expected[name])
-            return not state["bad"]
-
-        if not harness.wait_until(same, timeout=15):
-            got = self.save_failure(state["shot"], name)
-            self.fail("window differs from %s at %s (saved %s)" % (name, state["bad"], got))
-
     def run_menu(self, leave):
         with self.game() as g:
             g.wait_window()
             g.click(320, 245)
-            self.settle(g, "page1.png")
+            self.settle(g, self.expected["page1.png"], "page1.png")
             g.key("space")
-            self.settle(g, "page2.png")
+            self.settle(g, self.expected["page2.png"], "page2.png")
             g.click(600, 450)
             g.click(100, 195)
-            self.settle(g, "toggled.png")
+            self.settle(g, self.expected["toggled.png"], "toggled.png")
             self.assertIsNone(g.file(harness.HIGHS), "file written before the end")
             leave(g)
             self.assertEqual(g.wait_exit(), 0)

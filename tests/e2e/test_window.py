@@ -21,19 +21,7 @@ class Window(harness.TestCase):
         with self.game() as g:
             g.wait_window()
             g.move(px, py)
-            state = {}
-
-            def settled():
-                state["shot"] = g.capture()
-                state["bad"] = harness.shows(state["shot"], expected)
-                return not state["bad"]
-
-            if not harness.wait_until(settled, timeout=15):
-                got = self.save_failure(state["shot"], "window")
-                want = self.save_failure(expected, "expected")
-                self.fail("window differs from the headless picture at %s (saved %s, %s)"
-                          % (state["bad"], got, want))
-            screen = g.screen(state["shot"])
+            screen = g.screen(self.settle(g, expected, "window"))
             # The legend strip is colour 62: DAC register 62 = (30, 0, 0).
             self.assertEqual(screen.pixel(22, 460), harness.dac_rgb(30, 0, 0))
             # Arrow tip black at the pointer, white inside it.

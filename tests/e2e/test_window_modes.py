@@ -9,20 +9,6 @@ import time
 import harness
 
 
-def settle(test, g, expected, name):
-    """Waits until the window shows `expected`; fails with saved pictures."""
-    state = {}
-
-    def same():
-        state["shot"] = g.capture()
-        state["bad"] = harness.shows(state["shot"], expected)
-        return not state["bad"]
-
-    if not harness.wait_until(same, timeout=15):
-        got = test.save_failure(state["shot"], name)
-        test.fail("window differs from the headless picture at %s (saved %s)" % (state["bad"], got))
-
-
 def menu_with_pointer(x, y):
     return harness.render_headless("move %d %d\nwait 200\nsnapshot m.png\n" % (x, y))["m.png"]
 
@@ -39,7 +25,7 @@ class WindowModes(harness.TestCase):
             g.wait_window()
             _, _, w, h = g.geometry()
             g.move(100, 100)
-            settle(self, g, menu_with_pointer(100, 100), "before")
+            self.settle(g, menu_with_pointer(100, 100), "before")
             wx, wy = g.view.to_window(100, 100)
             # The border dragged, the pointer left where it was.
             g.display.run("xdotool", "windowsize", g.window, "1000", "700")
@@ -47,7 +33,7 @@ class WindowModes(harness.TestCase):
             v = g.view
             sx, sy = (wx - v.x) // v.scale, (wy - v.y) // v.scale
             self.assertNotEqual((sx, sy), (100, 100))
-            settle(self, g, menu_with_pointer(sx, sy), "after")
+            self.settle(g, menu_with_pointer(sx, sy), "after")
 
     def test_full_screen_and_back_without_a_window_manager(self):
         x = harness.xvfb()
@@ -56,7 +42,7 @@ class WindowModes(harness.TestCase):
             windowed = g.geometry()
             g.move(100, 100)
             expected = menu_with_pointer(100, 100)
-            settle(self, g, expected, "windowed")
+            self.settle(g, expected, "windowed")
             for keys, want in ((("F11",), (0, 0, x.width, x.height)), (("F11",), windowed),
                                (("alt+Return",), (0, 0, x.width, x.height)), (("alt+Return",), windowed)):
                 with self.subTest(keys=keys, want=want):
@@ -64,7 +50,7 @@ class WindowModes(harness.TestCase):
                     self.assertTrue(harness.wait_until(lambda: g.geometry() == want), g.geometry())
                     # The pointer did not move on the display; the window was
                     # centred, so it lies over the same screen pixel.
-                    settle(self, g, expected, "mode")
+                    self.settle(g, expected, "mode")
 
     def test_start_options_set_the_window(self):
         x = harness.xvfb()
@@ -82,7 +68,7 @@ class WindowModes(harness.TestCase):
                 self.assertEqual(tuple(w if w is not None else v for v, w in zip(got, want)), got)
                 if got[2] <= x.width and got[3] <= x.height:
                     g.move(100, 100)
-                    settle(self, g, expected, "start")
+                    self.settle(g, expected, "start")
                 g.key("Escape")
                 self.assertEqual(g.wait_exit(), 0)
 
@@ -93,7 +79,7 @@ class WindowModes(harness.TestCase):
             g.wait_window()
             g.click(320, 245)  # VIEW HIGHSCORES: any key turns the page
             g.move(300, 200)
-            settle(self, g, page, "page")
+            self.settle(g, page, "page")
             g.key("F12")
             path = harness.wait_until(lambda: glob.glob(os.path.join(g.dir, "quarvellon-*.png")))
             self.assertTrue(path, "no screenshot written")
@@ -102,7 +88,7 @@ class WindowModes(harness.TestCase):
             shot = harness.Image.load(path[0])
             self.assertEqual((shot.width, shot.height), (640, 480))
             self.assertTrue(shot.data == page.data, "the screenshot differs from the headless picture")
-            settle(self, g, page, "still")  # the page did not turn
+            self.settle(g, page, "still")  # the page did not turn
             self.assertIn(b"Screenshot saved: ", g.stderr())
             g.key("F12")
             self.assertTrue(harness.wait_until(
@@ -139,12 +125,12 @@ class UnderWindowManager(harness.TestCase):
                 g.key("F11")
                 self.assertTrue(harness.wait_until(lambda: g.geometry() == want), g.geometry())
                 g.move(100, 100)
-                settle(self, g, expected, "mode")
+                self.settle(g, expected, "mode")
             g.display.run("xdotool", "windowsize", g.window, "300", "200")
             time.sleep(0.5)
             self.assertTrue(harness.wait_until(lambda: g.geometry()[2:] == (640, 480)), g.geometry())
             g.move(100, 100)
-            settle(self, g, expected, "smallest")
+            self.settle(g, expected, "smallest")
 
     def test_started_full_screen(self):
         with self.game(display=self.x, args=("--fullscreen",)) as g:
@@ -152,7 +138,7 @@ class UnderWindowManager(harness.TestCase):
             want = (0, 0, self.x.width, self.x.height)
             self.assertTrue(harness.wait_until(lambda: g.geometry() == want), g.geometry())
             g.move(100, 100)
-            settle(self, g, menu_with_pointer(100, 100), "full")
+            self.settle(g, menu_with_pointer(100, 100), "full")
             g.key("F11")
             self.assertTrue(harness.wait_until(lambda: g.geometry()[2:] != want[2:]), g.geometry())
             g.key("Escape")
