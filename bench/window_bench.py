@@ -255,12 +255,7 @@ def waiting_states(args, harness, test_game, xvfb):
     finally:
         f.close()
 
-    class Player(harness.TestCase):
-        start = test_game.FourHoleGame.start
-        drag = test_game.FourHoleGame.drag
-        play = test_game.FourHoleGame.play
-        dac = staticmethod(test_game.FourHoleGame.dac)
-
+    class Player(test_game.FourHolePlay, harness.TestCase):
         def runTest(self):
             pass
 

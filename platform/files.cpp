@@ -83,8 +83,7 @@ void file_close(FileIn* f) { delete f; }
 struct FileOut {
   std::unique_ptr<platform::HostUpdate> update;
   std::string path;
-  std::string bytes;
-  bool failed = false;
+  std::string bytes;  // the new version, written out by file_commit
 };
 
 FileOut* file_open_replace(const char* path) {
@@ -109,7 +108,7 @@ FileIn* file_reread(FileOut* f) {
 }
 
 bool file_write_block(FileOut* f, const void* data, std::size_t n) {
-  if (!f || f->failed) return false;
+  if (!f) return false;
   f->bytes.append(static_cast<const char*>(data), n);
   return true;
 }
@@ -123,7 +122,7 @@ bool file_write_word(FileOut* f, int word) {
 bool file_commit(FileOut* f) {
   if (!f) return false;
   std::unique_ptr<FileOut> own(f);
-  return !f->failed && f->update->write(f->bytes.data(), f->bytes.size());
+  return f->update->write(f->bytes.data(), f->bytes.size());
 }
 
 void file_discard(FileOut* f) { delete f; }

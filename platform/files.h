@@ -54,11 +54,12 @@ FileOut* file_open_replace(const char* path);
 // when it is missing, cannot be read, or is not both readable and writable
 // by its permission bits.
 FileIn* file_reread(FileOut* f);
-// Writes, checked; false once any write of `f` has failed.
+// Adds bytes to the new version, which file_commit writes; false without a
+// file.
 bool file_write_block(FileOut* f, const void* data, std::size_t n);
 bool file_write_word(FileOut* f, int word);
 // Puts the new version in place (see HostUpdate::write) and ends the
-// update. On any failure, now or in an earlier write, the result is false
+// update. On any failure of the writing, the result is false
 // and the old file stays as it was (when it had to be written in place, it
 // may be partly written).
 bool file_commit(FileOut* f);

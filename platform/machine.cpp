@@ -91,8 +91,6 @@ void queue_key(int code, int code2) {
 
 void request_quit() { machine().request_quit(); }
 
-void install_signal_handlers() { host::install_quit_signals(); }
-
 void Machine::set_backend(Backend* backend) { backend_ = backend; }
 
 void Machine::queue(const InputEvent& event) { pending_.push_back(event); }

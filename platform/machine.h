@@ -102,9 +102,6 @@ class Machine {
 
 Machine& machine();
 
-// SIGINT, SIGTERM and SIGHUP become quit requests (host::install_quit_signals).
-void install_signal_handlers();
-
 // Runs a program entry under the current backend and returns its exit code:
 // ProgramExit gives its code, the entry's return value is the code otherwise;
 // an allocation that failed anywhere ends as out_of_memory() says.

@@ -105,10 +105,8 @@ std::string resolve_file(const char* name) {
 }
 
 std::string resolve_file_for_write(const char* name) {
-  std::string path = resolve_file(name);
-  if (name && std::strcmp(name, kScoresName) == 0 && current.make_scores_dir)
-    make_dirs(parent_of(path));
-  return path;
+  if (name && std::strcmp(name, kScoresName) == 0) scores_dir(true);
+  return resolve_file(name);
 }
 
 std::string resolve_font_dir(const char* requested) {

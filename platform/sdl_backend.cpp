@@ -481,7 +481,7 @@ bool SdlBackend::window_manager_running() const {
 void SdlBackend::follow_pointer() {
   if (!window_ || SDL_GetMouseFocus() != window_) return;
   int gx = 0, gy = 0, wx = 0, wy = 0;
-  SDL_GetGlobalMouseState(&gx, &gy);
+  desktop_pointer(gx, gy);
   SDL_GetWindowPosition(window_, &wx, &wy);
   last_x_ = last_y_ = -1;
   motion(gx - wx, gy - wy);
@@ -562,16 +562,10 @@ void SdlBackend::handle(const SDL_Event& e) {
 
 namespace {
 
-// One screen row at a whole scale into a 32-bit surface row.
-template <int kScale>
-void scale_row(const std::uint8_t* src, int n, const std::uint32_t* lut, std::uint8_t* out) {
-  for (int x = 0; x < n; ++x) {
-    const std::uint32_t value = lut[src[x] & 15];
-    for (int k = 0; k < kScale; ++k, out += 4) std::memcpy(out, &value, 4);
-  }
-}
-
-void scale_row_any(const std::uint8_t* src, int n, const std::uint32_t* lut, std::uint8_t* out, int sc) {
+// One screen row at whole scale `sc` into a 32-bit surface row; inlined, so
+// a constant scale gives a loop of its own.
+[[gnu::always_inline]] inline void scale_row(const std::uint8_t* src, int n, const std::uint32_t* lut,
+                                             std::uint8_t* out, int sc) {
   for (int x = 0; x < n; ++x) {
     const std::uint32_t value = lut[src[x] & 15];
     for (int k = 0; k < sc; ++k, out += 4) std::memcpy(out, &value, 4);
@@ -632,9 +626,9 @@ void SdlBackend::convert(const Span& span, const Viewport& v) {
           for (int x = 0; x < n; ++x, out += 8) std::memcpy(out, &pairs_[(src[x] & 15) * 17], 8);
           break;
         }
-        case 3: scale_row<3>(src, n, lut_, first); break;
-        case 4: scale_row<4>(src, n, lut_, first); break;
-        default: scale_row_any(src, n, lut_, first, sc); break;
+        case 3: scale_row(src, n, lut_, first, 3); break;
+        case 4: scale_row(src, n, lut_, first, 4); break;
+        default: scale_row(src, n, lut_, first, sc); break;
       }
     } else {
       std::uint8_t* out = first;

@@ -24,6 +24,7 @@
 #include "menu/nimi.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
+#include "platform/host.h"
 #include "platform/machine.h"
 #include "tests/game_support.h"
 #include "tests/menu_support.h"
@@ -90,7 +91,7 @@ class SignalHandlers {
   SignalHandlers() {
     sigaction(SIGINT, nullptr, &old_int_);
     sigaction(SIGTERM, nullptr, &old_term_);
-    platform::install_signal_handlers();
+    platform::host::install_quit_signals();
   }
   ~SignalHandlers() {
     sigaction(SIGINT, &old_int_, nullptr);

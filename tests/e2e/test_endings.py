@@ -22,12 +22,8 @@ def default_record():
     return b"MASTER-QERLO!\n" + struct.pack("<hh", 99, 962)
 
 
-class Endings(harness.TestCase):
+class Endings(test_game.FourHolePlay, harness.TestCase):
     # The four-hole game with its hidden row known (frozen calendar clock).
-    start = test_game.FourHoleGame.start
-    drag = test_game.FourHoleGame.drag
-    play = test_game.FourHoleGame.play
-    dac = staticmethod(test_game.FourHoleGame.dac)
 
     def half_typed_name(self, g):
         """Wins in the first row and types "BO" into name entry."""

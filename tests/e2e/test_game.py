@@ -37,9 +37,9 @@ def name_entry_shown(shot):
         shot.pixel(x, y) == white for y in range(24, 46) for x in range(20, 420, 2))
 
 
-class FourHoleGame(harness.TestCase):
-    def game(self, **kwargs):
-        return super().game(env=harness.faketime_env(FROZEN), **kwargs)
+class FourHolePlay:
+    """Playing the four-hole game in a window, for test cases of any module:
+    mixed in before harness.TestCase."""
 
     def start(self, g):
         g.wait_window()
@@ -79,6 +79,11 @@ class FourHoleGame(harness.TestCase):
         pal = {63: (63, 63, 63), 1: (10, 10, 10), 61: (61, 0, 0), 60: (33, 23, 0),
                59: (5, 10, 60), 58: (10, 60, 5), 57: (63, 63, 0), 56: (63, 27, 0)}
         return pal[colour]
+
+
+class FourHoleGame(FourHolePlay, harness.TestCase):
+    def game(self, **kwargs):
+        return super().game(env=harness.faketime_env(FROZEN), **kwargs)
 
     def test_a_guess_is_scored_with_key_pegs(self):
         hidden = hidden_row(SECOND)

@@ -237,13 +237,8 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(os.listdir(home), [])
 
 
-class FromHome(harness.TestCase):
+class FromHome(test_game.FourHolePlay, harness.TestCase):
     """The installed programs started in the player's home."""
-
-    start = test_game.FourHoleGame.start
-    drag = test_game.FourHoleGame.drag
-    play = test_game.FourHoleGame.play
-    dac = staticmethod(test_game.FourHoleGame.dac)
 
     def test_packaged_game_uses_its_font_and_keeps_a_win_in_xdg_data_home(self):
         binary = os.path.join(root(), "usr/games/quarvellon")
