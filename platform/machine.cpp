@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/host.h"
+#include "platform/settings.h"
 
 namespace qv::platform {
 
@@ -91,6 +92,12 @@ void queue_key(int code, int code2) {
 
 void request_quit() { machine().request_quit(); }
 
+void queue_symbols_toggle() {
+  InputEvent ev{InputEvent::Symbols};
+  ev.code = kToggle;
+  queue_input(ev);
+}
+
 void Machine::set_backend(Backend* backend) { backend_ = backend; }
 
 void Machine::queue(const InputEvent& event) { pending_.push_back(event); }
@@ -121,6 +128,7 @@ void Machine::reset_for_run() {
   calendar_read_ = false;
   g_quit.store(false);
   host::reset_quit_signal();
+  set_symbols(false);
 }
 
 namespace {
@@ -170,6 +178,9 @@ bool Machine::apply_input() {
         break;
       case InputEvent::Quit:
         g_quit.store(true);
+        break;
+      case InputEvent::Symbols:
+        set_symbols(e.code == kToggle ? !symbols_on() : e.code != 0);
         break;
     }
   }

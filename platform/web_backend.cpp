@@ -119,6 +119,7 @@ void WebBackend::pump() {
           KeyAction action = translate_key(press);
           // The page's transient activation of the key press still holds.
           if (action.kind == KeyAction::ToggleFullScreen) page_toggle_full_screen();
+          if (action.kind == KeyAction::ToggleSymbols) queue_symbols_toggle();
           if (action.kind == KeyAction::Codes) queue_key(action.code, action.code2);
           break;
         }
