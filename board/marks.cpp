@@ -105,14 +105,21 @@ bool still_shown(const Peg& p) {
   return true;
 }
 
-// The aid was switched: the pegs on screen follow.
-void redraw_marks() {
+// The aid was switched: the pegs on screen follow. False while some noted
+// peg does not (under a dragged picture, or no longer on screen).
+bool redraw_marks() {
   const bool on = platform::symbols_on();
+  bool all = true;
   for (Peg& p : g_pegs) {
-    if (p.marked == on || !still_shown(p)) continue;
+    if (p.marked == on) continue;
+    if (!still_shown(p)) {
+      all = false;
+      continue;
+    }
     paint(p, on);
     p.marked = on;
   }
+  return all;
 }
 
 [[maybe_unused]] const bool g_registered = (platform::set_symbols_redraw(redraw_marks), true);

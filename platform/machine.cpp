@@ -214,6 +214,7 @@ void Machine::poll() {
   bool progressed = !pending_.empty() && !unseen_button_;
   progressed = apply_input() || progressed;
   if (progressed) idle_polls_ = 0;
+  symbols_catch_up();
 
   bool visible = gfx.active && mouse.visible >= 0 && mouse.enabled;
   bool pointer_changed = visible != last_shown_visible_ ||

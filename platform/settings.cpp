@@ -17,8 +17,20 @@ namespace qv::platform {
 namespace {
 
 bool g_symbols = false;
-void (*g_redraw)() = nullptr;
+bool g_pending = false;  // pegs left that have not followed the switch yet
+bool (*g_redraw)() = nullptr;
 std::function<void(bool)> g_keeper;
+
+void redraw() {
+  Machine& m = machine();
+  if (!g_redraw || !m.gfx.active) {
+    g_pending = false;
+    return;
+  }
+  const GraphicsState saved = m.gfx;
+  g_pending = !g_redraw();
+  m.gfx = saved;
+}
 
 }  // namespace
 
@@ -27,16 +39,15 @@ bool symbols_on() { return g_symbols; }
 void set_symbols(bool on) {
   if (on == g_symbols) return;
   g_symbols = on;
-  if (g_redraw) {
-    Machine& m = machine();
-    const GraphicsState saved = m.gfx;
-    if (m.gfx.active) g_redraw();
-    m.gfx = saved;
-  }
+  redraw();
   if (g_keeper) g_keeper(on);
 }
 
-void set_symbols_redraw(void (*redraw)()) { g_redraw = redraw; }
+void set_symbols_redraw(bool (*fn)()) { g_redraw = fn; }
+
+void symbols_catch_up() {
+  if (g_pending) redraw();
+}
 
 void set_symbols_keeper(std::function<void(bool)> keeper) { g_keeper = std::move(keeper); }
 

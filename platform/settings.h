@@ -15,8 +15,12 @@ bool symbols_on();
 // state saved around it, so the game's colour and fill stay as they were),
 // then the keeper is told the new state.
 void set_symbols(bool on);
-void set_symbols_redraw(void (*redraw)());
+// The redraw returns false while some pegs could not follow yet (a dragged
+// picture over them); it then runs again at each input poll until they have.
+void set_symbols_redraw(bool (*redraw)());
 void set_symbols_keeper(std::function<void(bool)> keeper);
+// The input poll's part: the redraw again while pegs are left to follow.
+void symbols_catch_up();
 
 struct Settings {
   bool symbols = false;

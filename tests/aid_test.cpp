@@ -207,6 +207,30 @@ TEST(ColourVision, SwitchingLeavesPaintedOverPegsAndTheDrawingStateAlone) {
   EXPECT_EQ(mark_pixels(0, colour6_x(0), colour6_y(0)), before);
 }
 
+// The screen after a four-hole game's first peg is dragged from colour 3
+// to the first hole, the aid switched on at `at` (0 before the game, 1
+// while the dragged picture covers the column, 2 once it is over the board).
+std::vector<std::uint32_t> drag_with_switch(int at) {
+  test::ScratchDir dir;
+  platform::HeadlessBackend h;
+  std::vector<std::uint32_t> rgb(platform::kWidth * platform::kHeight);
+  if (at == 0) h.symbols();
+  h.move(28, 199).wait(30).down().wait(30).move(20, 190).wait(30);
+  if (at == 1) h.symbols();
+  h.wait(30).move(252, 427).wait(30);
+  if (at == 2) h.symbols();
+  h.wait(30).up().wait(30).move(470, 330).wait(100).at_idle(
+      [&] { platform::render_rgb(platform::current_frame(), rgb.data()); });
+  EXPECT_EQ(test::run_program(h, test::four_hole_program), platform::kScriptExhausted);
+  return rgb;
+}
+
+TEST(ColourVision, SwitchedDuringADragThePegsFollowOnceThePictureIsGone) {
+  const auto from_the_start = drag_with_switch(0);
+  EXPECT_TRUE(from_the_start == drag_with_switch(1)) << "switched over the column";
+  EXPECT_TRUE(from_the_start == drag_with_switch(2)) << "switched over the board";
+}
+
 // --- The settings file ---------------------------------------------------------
 
 TEST(Settings, ParseTable) {
