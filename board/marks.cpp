@@ -57,13 +57,6 @@ int mark_colour(int colour, int style) {
   return y > 0.23 ? 0 : 63;
 }
 
-// What the peg's fill shows at (x, y).
-int fill_at(const Peg& p, int x, int y) {
-  if (p.style != INTERLEAVE_FILL) return p.colour & 15;
-  const int bits = (y & 1) ? 0x33 : 0xCC;
-  return ((bits >> (7 - (x & 7))) & 1) ? p.colour & 15 : 0;
-}
-
 // A pixel that touches the mark without being part of it.
 bool halo_cell(int index, int dx, int dy) {
   if (mark_cell(index, dx, dy)) return false;
@@ -79,7 +72,7 @@ int shown_at(const Peg& p, bool marked, int dx, int dy) {
     if (mark_cell(p.index, dx, dy)) return mark_colour(p.colour, p.style) & 15;
     if (halo_cell(p.index, dx, dy)) return p.colour & 15;
   }
-  return fill_at(p, p.x + dx, p.y + dy);
+  return fill_colour_at(p.style, p.colour, p.x + dx, p.y + dy);
 }
 
 constexpr int kHaloReach = kMarkReach + 1;
