@@ -176,6 +176,7 @@ std::vector<int> mark_pixels(int index, int x, int y) {
 
 TEST(ColourVision, TheUncoveredRowCarriesTheMarksOfTheColumn) {
   test::Screen screen;
+  fill_palette();  // the marks' colours follow the pegs' lightness
   platform::set_symbols(true);
   lauta6();
   const int row[6] = {1, 5, 7, 9, 11, 12};
@@ -189,6 +190,7 @@ TEST(ColourVision, TheUncoveredRowCarriesTheMarksOfTheColumn) {
 
 TEST(ColourVision, SwitchingLeavesPaintedOverPegsAndTheDrawingStateAlone) {
   test::Screen screen;
+  fill_palette();
   lauta6();
   const auto before = mark_pixels(0, colour6_x(0), colour6_y(0));
   // A peg painted over since it was drawn is no longer the peg: no mark.
