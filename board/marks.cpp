@@ -16,20 +16,20 @@ namespace {
 // The shapes by six-hole colour index, all symmetric about the centre
 // column and within kMarkReach of the centre.
 enum Shape { Ring, Dot, Plus, Square, Cross, TriangleUp, Bar, Diamond, Column, TriangleDown,
-             Block, Solid };
+             FilledSquare, FilledDiamond };
 constexpr Shape kShapes[12] = {
-    Ring,      // 0 white
-    Dot,       // 1 dark grey
-    Plus,      // 2 red
-    Square,    // 3 blue
-    Cross,     // 4 brown
-    TriangleUp,  // 5 green
-    Bar,       // 6 white, checkered
-    Diamond,   // 7 orange
-    Column,    // 8 red, checkered
-    TriangleDown,  // 9 pink
-    Block,     // 10 brown, checkered
-    Solid,     // 11 yellow (a filled diamond)
+    Ring,           // 0 white
+    Dot,            // 1 dark grey
+    Plus,           // 2 red
+    Square,         // 3 blue
+    Cross,          // 4 brown
+    TriangleUp,     // 5 green
+    Bar,            // 6 white, checkered
+    Diamond,        // 7 orange
+    Column,         // 8 red, checkered
+    TriangleDown,   // 9 pink
+    FilledSquare,   // 10 brown, checkered
+    FilledDiamond,  // 11 yellow
 };
 
 // A peg as drawn, and whether it carries its mark.
@@ -57,7 +57,9 @@ int mark_colour(int colour, int style) {
   return y > 0.23 ? 0 : 63;
 }
 
-// A pixel that touches the mark without being part of it.
+// A pixel that touches the mark without being part of it. The rim is
+// painted in the peg's colour, solid, so that a mark on a checkered peg
+// stands on a plain ground; on a solid peg it changes nothing.
 bool halo_cell(int index, int dx, int dy) {
   if (mark_cell(index, dx, dy)) return false;
   for (int j = -1; j <= 1; ++j)
@@ -141,8 +143,8 @@ bool mark_cell(int index, int dx, int dy) {
     case Bar: return ay <= 1;
     case Column: return ax <= 1;
     case Diamond: return ax + ay >= 5 && ax + ay <= 6;
-    case Block: return ax <= 3 && ay <= 3;
-    case Solid: return ax + ay <= 6;
+    case FilledSquare: return ax <= 3 && ay <= 3;
+    case FilledDiamond: return ax + ay <= 6;
   }
   return false;
 }
