@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
 #include "platform/sdl_backend.h"
 #include "platform/shots.h"
 
@@ -50,6 +52,20 @@ int main(int argc, char** argv) {
   if (!options.data_dir.empty() && !is_directory(options.data_dir))
     return usage_error(program, "--data-dir: no such folder '" + options.data_dir + "'");
   set_locations(choose_locations(gather_location_inputs(options.scores, options.data_dir)));
+
+  // The colour-vision aid: as last chosen, or on for this run with
+  // --symbols; F9 changes it and the choice is written back.
+  const std::string settings_file =
+      settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  Settings settings = settings_file.empty() ? Settings{} : load_settings(settings_file);
+  set_symbols(settings.symbols || options.symbols);
+  set_symbols_keeper([settings_file, settings](bool on) mutable {
+    if (settings_file.empty()) return;
+    settings.symbols = on;
+    std::string why;
+    if (!save_settings(settings_file, settings, why))
+      std::fprintf(stderr, "Settings not saved: %s\n", why.c_str());
+  });
 
   WindowOptions window;
   window.fullscreen = options.fullscreen;

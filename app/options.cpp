@@ -71,6 +71,8 @@ Options parse_options(int argc, const char* const* argv) {
       if (!flag(o.fullscreen, true)) return fail(n + " takes no value");
     } else if (name == "--window") {
       if (!flag(o.fullscreen, false)) return fail(n + " takes no value");
+    } else if (name == "--symbols") {
+      if (!flag(o.symbols, true)) return fail(n + " takes no value");
     } else if (name == "--scale") {
       std::string_view v;
       if (!take(v)) return fail(n + " needs a value");
@@ -103,6 +105,8 @@ std::string usage_text(const std::string& program) {
          "  --window          start in a window (the default)\n"
          "  --scale N         window scale 1 to " + std::to_string(kMaxScale) +
          " (default: the largest that fits)\n"
+         "  --symbols         marks on the pegs that tell the colours apart by shape\n"
+         "                    (F9 switches them; the choice is kept)\n"
          "  --scores FILE     keep the high-score tables in FILE\n"
          "  --data-dir DIR    read the title font BOLD.CHR from DIR\n"
          "  --help            show this help and exit\n"
@@ -110,7 +114,9 @@ std::string usage_text(const std::string& program) {
          "\n"
          "Started in a folder that holds BOLD.CHR, the game keeps its high scores\n"
          "(vornhigh.kvx) there; otherwise in $XDG_DATA_HOME/quarvellon\n"
-         "(~/.local/share/quarvellon). F12 saves a screenshot beside them.\n";
+         "(~/.local/share/quarvellon). F12 saves a screenshot beside them.\n"
+         "Settings are kept in $XDG_CONFIG_HOME/quarvellon/settings\n"
+         "(~/.config/quarvellon/settings).\n";
 }
 
 std::string version_text() { return std::string("quarvellon ") + QV_VERSION + "\n"; }

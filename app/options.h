@@ -11,6 +11,7 @@ struct Options {
   Action action = Run;
   bool fullscreen = false;
   int scale = 0;             // window scale; 0 = the largest that fits the desktop
+  bool symbols = false;      // --symbols: the colour-vision aid on for this run
   std::string scores;        // --scores FILE
   std::string data_dir;      // --data-dir DIR
   std::string error;         // Error: what was wrong, one line

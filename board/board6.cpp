@@ -4,6 +4,7 @@
 #include "board/board.h"
 #include "board/boxes.h"
 #include "board/geometry.h"
+#include "board/marks.h"
 #include "platform/graphics.h"
 
 namespace qv {
@@ -38,6 +39,7 @@ void lauta6() {
       circle(x, y, 15);
       setfillstyle(style6[6 * a + b], varit6[6 * a + b]);
       floodfill(x, y, 1);
+      peg_mark(x, y, 15, varit6[6 * a + b], style6[6 * a + b]);
     }
 
   draw_buttons();
@@ -74,6 +76,7 @@ void oikea_esiin6(const int* rivi) {
     circle(hole6_x(i), 33, 15);
     setfillstyle(style6[rivi[i] - 1], varit6[rivi[i] - 1]);
     floodfill(hole6_x(i), 33, 0);
+    peg_mark(hole6_x(i), 33, 15, varit6[rivi[i] - 1], style6[rivi[i] - 1]);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "board/boxes.h"
 #include "board/geometry.h"
+#include "board/marks.h"
 #include "platform/graphics.h"
 
 namespace qv {
@@ -33,6 +34,7 @@ void lauta() {
     circle(28, colour_y(i), 18);
     setfillstyle(SOLID_FILL, varit[i]);
     floodfill(28, colour_y(i), 1);
+    peg_mark(28, colour_y(i), 18, varit[i], SOLID_FILL);
   }
   draw_buttons();
   nuolet(0, 63, 0);
@@ -46,6 +48,7 @@ void oikea_esiin(const int* rivi) {
     circle(hole_x(i), 33, 18);
     setfillstyle(SOLID_FILL, varit[rivi[i] - 1]);
     floodfill(hole_x(i), 33, 0);
+    peg_mark(hole_x(i), 33, 18, varit[rivi[i] - 1], SOLID_FILL);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "app/palette.h"
 #include "board/board.h"
 #include "board/geometry.h"
+#include "board/marks.h"
 #include "game/clock.h"
 #include "game/play.h"
 #include "game/rules.h"
@@ -156,6 +157,7 @@ void game() {
                    static_cast<float>(hole_x(j)), static_cast<float>(slot_y(rivi))) < 20.0f) {
         setfillstyle(SOLID_FILL, varit[y3]);
         floodfill(hole_x(j), slot_y(rivi), 62);
+        peg_mark(hole_x(j), slot_y(rivi), 18, varit[y3], SOLID_FILL);
         pallot[rivi][j] = y3 + 1;
         if (go == 0 && pallot[rivi][0] != 0 && pallot[rivi][1] != 0 && pallot[rivi][2] != 0 &&
             pallot[rivi][3] != 0) {

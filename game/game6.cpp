@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "board/board6.h"
 #include "board/geometry.h"
+#include "board/marks.h"
 #include "game/clock.h"
 #include "game/play.h"
 #include "game/rules.h"
@@ -205,6 +206,7 @@ void game6() {
       if (h >= 0) {
         setfillstyle(style6[y3], varit6[y3]);
         floodfill(hole6_x(h), slot_y(rivi), 62);
+        peg_mark(hole6_x(h), slot_y(rivi), 15, varit6[y3], style6[y3]);
         pallot[rivi6][h] = y3 + 1;
         if (go == 0) {
           bool full = true;

@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "board/board6.h"
 #include "board/geometry.h"
+#include "board/marks.h"
 #include "game/clock.h"
 #include "hiiri/hiiri.h"
 #include "platform/graphics.h"
@@ -29,6 +30,7 @@ void draw_window(int alin, int (*balls)[6], unsigned char (*snadit)[2]) {
       else
         setfillstyle(style6[v - 1], varit6[v - 1]);
       floodfill(hole6_x(x), slot_y(y), 62);
+      if (v != 0) peg_mark(hole6_x(x), slot_y(y), 15, varit6[v - 1], style6[v - 1]);
     }
     int n = 0;
     for (int k = 0; k < snadit[rivi][0]; ++k) pikkupallo(n++, y, 6, 0, 0);

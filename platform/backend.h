@@ -44,13 +44,17 @@ extern const char* const kArrow[kArrowH];
 void render_rgb(const Frame& frame, std::uint32_t* out);
 
 struct InputEvent {
-  enum Kind { Motion, Button, Key, Quit } kind;
+  enum Kind { Motion, Button, Key, Quit, Symbols } kind;
   int x = 0, y = 0;        // Motion: screen position (already mapped, may be out of range)
   int button = 0;          // Button: 0 left, 1 right
   bool down = false;
-  int code = 0;            // Key: first code (0 for an extended key)
+  int code = 0;            // Key: first code (0 for an extended key);
+                           // Symbols: 1 aid on, 0 off, kToggle switched over
   int code2 = -1;          // Key: second code of an extended key
 };
+
+// InputEvent::Symbols code that switches the aid over.
+constexpr int kToggle = -1;
 
 // block()'s argument for a wait without a time limit.
 constexpr int kNoTimeout = -1;
@@ -85,5 +89,7 @@ void queue_input(const InputEvent& event);
 void queue_motion(int x, int y);
 void queue_key(int code, int code2 = -1);
 void request_quit();
+// The colour-vision aid switched over (its key), in order with the input.
+void queue_symbols_toggle();
 
 }  // namespace qv::platform

@@ -237,6 +237,12 @@ void setfillstyle(int pattern, int color) {
   g.fill_color = color & 15;
 }
 
+int fill_colour_at(int pattern, int color, int x, int y) {
+  std::uint8_t cell[8];
+  fill_span(cell, 0, 7, y, pattern, color);
+  return cell[x & 7];
+}
+
 void bar(int left, int top, int right, int bottom) {
   auto& m = machine();
   m.touch();

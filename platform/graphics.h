@@ -51,6 +51,9 @@ void circle(int x, int y, int radius);
 void setfillstyle(int pattern, int color);
 void bar(int left, int top, int right, int bottom);
 void floodfill(int x, int y, int border);
+// The colour (0..15) a fill in `pattern` and `color` gives pixel (x, y): the
+// patterns are fixed to the screen.
+int fill_colour_at(int pattern, int color, int x, int y);
 
 void settextstyle(int font, int direction, int charsize);
 void settextjustify(int horiz, int vert);

@@ -76,6 +76,13 @@ HeadlessBackend& HeadlessBackend::close() {
   return *this;
 }
 
+HeadlessBackend& HeadlessBackend::symbols() {
+  InputEvent e{InputEvent::Symbols};
+  e.code = kToggle;
+  push(e);
+  return *this;
+}
+
 HeadlessBackend& HeadlessBackend::at_idle(std::function<void()> fn) {
   items_.push_back(Item{end_, true, InputEvent{}, std::move(fn)});
   return *this;
@@ -188,6 +195,9 @@ bool HeadlessBackend::load_script(const std::string& text, std::string& error,
     } else if (cmd == "close") {
       if (w.size() != 1) return fail("expected close");
       close();
+    } else if (cmd == "symbols") {
+      if (w.size() != 1) return fail("expected symbols");
+      symbols().wait(30);
     } else if (cmd == "snapshot") {
       if (w.size() != 2) return fail("expected snapshot FILE");
       const std::string file = w[1];

@@ -30,6 +30,7 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& text(const std::string& utf8);  // printable characters as typed
   HeadlessBackend& wait(int ms);
   HeadlessBackend& close();                        // the window's close request
+  HeadlessBackend& symbols();                      // the colour-vision aid's key (F9)
   // Runs `fn` once the program has taken all earlier input and waits.
   HeadlessBackend& at_idle(std::function<void()> fn);
 

@@ -31,6 +31,7 @@ KeyAction translate_key(const KeyStroke& k) {
   if ((enter && k.alt) || k.key == key::F1 + 10)
     return k.repeat ? KeyAction{} : KeyAction{KeyAction::ToggleFullScreen};
   if (k.key == key::F1 + 11) return k.repeat ? KeyAction{} : KeyAction{KeyAction::Screenshot};
+  if (k.key == key::F1 + 8) return k.repeat ? KeyAction{} : KeyAction{KeyAction::ToggleSymbols};
   if (enter) return codes(k.ctrl ? 10 : 13);
   if (k.key == key::Backspace) return codes(k.ctrl ? 127 : 8);
   if (k.key == key::Tab) return k.shift ? codes(0, scan::ShiftTab) : codes(9);

@@ -37,7 +37,7 @@ struct KeyStroke {
 
 // What a key press becomes.
 struct KeyAction {
-  enum Kind { Ignore, Codes, ToggleFullScreen, Screenshot } kind = Ignore;
+  enum Kind { Ignore, Codes, ToggleFullScreen, Screenshot, ToggleSymbols } kind = Ignore;
   int code = 0;    // Codes: the key code (0 before the scan code of an extended key)
   int code2 = -1;  // Codes: the scan code of an extended key, else -1
   bool operator==(const KeyAction&) const = default;
@@ -48,8 +48,9 @@ struct KeyAction {
 // feed), Backspace 8 (Ctrl+Backspace 127), Tab 9 (Shift+Tab 0, 15), Escape
 // 27, Ctrl+letter 1..26 (not with Alt), the cursor block and F1..F10 as 0
 // and their scan code, the keypad as the cursor block while Num Lock is off.
-// Alt+Enter and F11 switch full screen and F12 takes a screenshot (once per
-// press, not on repeat); none of them reaches the program. Characters are not made here: they arrive as
+// Alt+Enter and F11 switch full screen, F12 takes a screenshot and F9
+// switches the colour-vision aid (once per press, not on repeat); none of
+// them reaches the program. Characters are not made here: they arrive as
 // text input.
 KeyAction translate_key(const KeyStroke& press);
 

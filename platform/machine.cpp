@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/host.h"
+#include "platform/settings.h"
 
 namespace qv::platform {
 
@@ -91,6 +92,12 @@ void queue_key(int code, int code2) {
 
 void request_quit() { machine().request_quit(); }
 
+void queue_symbols_toggle() {
+  InputEvent ev{InputEvent::Symbols};
+  ev.code = kToggle;
+  queue_input(ev);
+}
+
 void Machine::set_backend(Backend* backend) { backend_ = backend; }
 
 void Machine::queue(const InputEvent& event) { pending_.push_back(event); }
@@ -121,6 +128,7 @@ void Machine::reset_for_run() {
   calendar_read_ = false;
   g_quit.store(false);
   host::reset_quit_signal();
+  set_symbols(false);
 }
 
 namespace {
@@ -171,6 +179,9 @@ bool Machine::apply_input() {
       case InputEvent::Quit:
         g_quit.store(true);
         break;
+      case InputEvent::Symbols:
+        set_symbols(e.code == kToggle ? !symbols_on() : e.code != 0);
+        break;
     }
   }
   return applied;
@@ -203,6 +214,7 @@ void Machine::poll() {
   bool progressed = !pending_.empty() && !unseen_button_;
   progressed = apply_input() || progressed;
   if (progressed) idle_polls_ = 0;
+  symbols_catch_up();
 
   bool visible = gfx.active && mouse.visible >= 0 && mouse.enabled;
   bool pointer_changed = visible != last_shown_visible_ ||

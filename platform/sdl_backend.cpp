@@ -504,6 +504,7 @@ void SdlBackend::key_down(const SDL_KeyboardEvent& k) {
   const KeyAction action = translate_key(press);
   if (action.kind == KeyAction::ToggleFullScreen) toggle_fullscreen();
   if (action.kind == KeyAction::Screenshot) screenshot();
+  if (action.kind == KeyAction::ToggleSymbols) queue_symbols_toggle();
   if (action.kind == KeyAction::Codes) queue_key(action.code, action.code2);
   // Everything else that types a character arrives as text input.
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/settings.h"
 #include "platform/viewport.h"
 
 namespace qv::platform {
@@ -21,7 +22,7 @@ namespace qv::platform {
 namespace {
 
 // Record kinds, as web/page.js writes them.
-enum Record { kMove = 1, kButton = 2, kKey = 3, kText = 4, kResize = 5 };
+enum Record { kMove = 1, kButton = 2, kKey = 3, kText = 4, kResize = 5, kSymbols = 6 };
 constexpr int kRecordInts = 5;
 constexpr int kMaxRecords = 256;
 
@@ -40,6 +41,10 @@ EM_JS(void, page_place, (int scale, int x, int y), {
 EM_JS(void, page_toggle_full_screen, (), {
   Module.qvToggleFullScreen();
 });
+// The colour-vision aid changed: the page's check box and storage follow.
+EM_JS(void, page_symbols, (int on), {
+  Module.qvSymbols(on);
+});
 EM_JS(double, page_calendar_ms, (), {
   return Date.now();
 });
@@ -53,6 +58,7 @@ class WebBackend : public Backend {
 
   bool start(std::string&) override {
     started_ = true;
+    set_symbols_keeper([](bool on) { page_symbols(on ? 1 : 0); });
     last_x_ = last_y_ = -1;
     pump();
     return true;
@@ -119,6 +125,7 @@ void WebBackend::pump() {
           KeyAction action = translate_key(press);
           // The page's transient activation of the key press still holds.
           if (action.kind == KeyAction::ToggleFullScreen) page_toggle_full_screen();
+          if (action.kind == KeyAction::ToggleSymbols) queue_symbols_toggle();
           if (action.kind == KeyAction::Codes) queue_key(action.code, action.code2);
           break;
         }
@@ -126,6 +133,12 @@ void WebBackend::pump() {
           if (int code = unicode_to_cp437(static_cast<char32_t>(r[1])); code > 0)
             queue_key(code, -1);
           break;
+        case kSymbols: {
+          InputEvent ev{InputEvent::Symbols};
+          ev.code = r[1] != 0 ? 1 : 0;
+          queue_input(ev);
+          break;
+        }
         case kResize:
           viewport_ = fit_viewport(r[1], r[2]);
           page_place(viewport_.scale, viewport_.x, viewport_.y);

@@ -65,6 +65,8 @@ TEST(Keys, TranslationTable) {
       {"F12 takes a screenshot", with(key::F1 + 11), KeyAction{KeyAction::Screenshot}},
       {"Ctrl+F12 takes a screenshot", with(key::F1 + 11, "c"), KeyAction{KeyAction::Screenshot}},
       {"F12 held takes one", with(key::F1 + 11, "r"), kNothing},
+      {"F9 switches the aid", with(key::F1 + 8), KeyAction{KeyAction::ToggleSymbols}},
+      {"F9 held switches it once", with(key::F1 + 8, "r"), kNothing},
       {"keypad 8 without Num Lock is Up", with(key::Keypad0 + 8), codes(0, 72)},
       {"keypad 2 without Num Lock is Down", with(key::Keypad0 + 2), codes(0, 80)},
       {"keypad 4 without Num Lock is Left", with(key::Keypad0 + 4), codes(0, 75)},

@@ -26,6 +26,8 @@ TEST(Options, NoArgumentsRunAsAlways) {
   EXPECT_EQ(o.scale, 0);
   EXPECT_EQ(o.scores, "");
   EXPECT_EQ(o.data_dir, "");
+  EXPECT_FALSE(o.symbols);
+  EXPECT_TRUE(parse({"--symbols", "--scale", "2"}).symbols);
 }
 
 TEST(Options, Table) {
@@ -50,6 +52,7 @@ TEST(Options, Table) {
       {{"--scores", "/tmp/s.kvx", "--data-dir=/opt/q"}, Options::Run, false, 0, "/tmp/s.kvx", "/opt/q", ""},
       {{"--scores", "--weird"}, Options::Run, false, 0, "--weird", "", ""},  // a value, as given
       {{"--"}, Options::Run, false, 0, "", "", ""},
+      {{"--symbols=1"}, Options::Error, false, 0, "", "", "--symbols takes no value"},
       // Faults: the first one is reported.
       {{"--bogus"}, Options::Error, false, 0, "", "", "unknown option '--bogus'"},
       {{"-x"}, Options::Error, false, 0, "", "", "unknown option '-x'"},
@@ -86,8 +89,8 @@ TEST(Options, Table) {
 
 TEST(Options, UsageNamesEveryOption) {
   std::string usage = usage_text("quarvellon");
-  for (const char* opt : {"--fullscreen", "--window", "--scale N", "--scores FILE", "--data-dir DIR",
-                          "--help", "--version"})
+  for (const char* opt : {"--fullscreen", "--window", "--scale N", "--symbols", "--scores FILE",
+                          "--data-dir DIR", "--help", "--version"})
     EXPECT_NE(usage.find(opt), std::string::npos) << opt;
   EXPECT_EQ(usage.rfind("Usage: quarvellon", 0), 0u);
   EXPECT_EQ(version_text().rfind("quarvellon ", 0), 0u);

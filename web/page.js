@@ -20,7 +20,7 @@
   };
 
   // Input records: kind and four integers (see web_backend.cpp).
-  const kMove = 1, kButton = 2, kKey = 3, kText = 4, kResize = 5, kWake = 0;
+  const kMove = 1, kButton = 2, kKey = 3, kText = 4, kResize = 5, kSymbols = 6, kWake = 0;
   const queue = [];
   let wake = null;
   function push(kind, a, b, c, d) {
@@ -202,6 +202,32 @@
     stampFolder(0);
     return sync(true);
   }));
+
+  // The colour-vision aid: the check box, F9 (through the program) and the
+  // choice kept in localStorage.
+  const symbols = document.getElementById('symbols');
+  function keepSymbols(on) {
+    try {
+      localStorage.setItem('quarvellon-symbols', on ? '1' : '0');
+    } catch (e) {
+      // Without localStorage the choice lasts as long as the page.
+    }
+  }
+  Module.qvSymbols = on => {
+    symbols.checked = !!on;
+    keepSymbols(on);
+  };
+  try {
+    symbols.checked = localStorage.getItem('quarvellon-symbols') === '1';
+  } catch (e) {
+    symbols.checked = false;
+  }
+  if (symbols.checked) push(kSymbols, 1);
+  symbols.addEventListener('change', () => {
+    symbols.blur();
+    keepSymbols(symbols.checked);
+    push(kSymbols, symbols.checked ? 1 : 0);
+  });
 
   button('fullscreen', () => Module.qvToggleFullScreen());
   button('download', () => {
