@@ -8,6 +8,9 @@ int mouse_reset();                               // 00h: hides the pointer; retu
 void mouse_show();                               // 01h
 void mouse_hide();                               // 02h
 int mouse_status(int& x, int& y);                // 03h: returns button bits (1 left, 2 right)
+// 03h for a caller that drops the button bits: never takes a button change
+// that is still queued, so that the next status read reports it.
+void mouse_position(int& x, int& y);
 void mouse_set_position(int x, int y);           // 04h
 int mouse_press_info(int button, int& x, int& y);    // 05h: returns press count since last call
 int mouse_release_info(int button, int& x, int& y);  // 06h: returns release count since last call
