@@ -8,8 +8,8 @@
 
 namespace qv {
 
-void key_places(const std::vector<Place>& places, int carry_dx, int carry_dy) {
-  platform::machine().keyplay.declare(places, carry_dx, carry_dy);
+void key_places(const Place* places, int count, int carry_dx, int carry_dy) {
+  platform::machine().keyplay.declare(places, count, carry_dx, carry_dy);
 }
 
 void no_key_places() { platform::machine().keyplay.clear(); }
@@ -83,7 +83,7 @@ InputEvent left(bool down) {
 }
 
 // A place's column and its rank among the places of that column.
-std::pair<int, int> column_rank(const std::vector<Place>& places, int i) {
+std::pair<int, int> column_rank(const Place* places, int i) {
   int rank = 0;
   for (int j = 0; j < i; ++j) rank += places[j].column == places[i].column;
   return {places[i].column, rank};
@@ -91,15 +91,15 @@ std::pair<int, int> column_rank(const std::vector<Place>& places, int i) {
 
 }  // namespace
 
-void KeyPlay::declare(const std::vector<Place>& places, int carry_dx, int carry_dy) {
+void KeyPlay::declare(const Place* places, int count, int carry_dx, int carry_dy) {
   int kept = -1;
   if (chosen_ >= 0 && chosen_ < static_cast<int>(places_.size())) {
     // The chosen place stays chosen where the new places still have it.
-    auto was = column_rank(places_, chosen_);
-    for (int i = 0; i < static_cast<int>(places.size()) && kept < 0; ++i)
+    auto was = column_rank(places_.data(), chosen_);
+    for (int i = 0; i < count && kept < 0; ++i)
       if (column_rank(places, i) == was) kept = i;
   }
-  places_ = places;
+  places_.assign(places, places + count);
   carry_dx_ = carry_dx;
   carry_dy_ = carry_dy;
   chosen_ = kept;

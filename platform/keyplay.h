@@ -39,7 +39,7 @@ constexpr int kShortcutPageUp = 0x100 + 73, kShortcutPageDown = 0x100 + 81;
 // The places of the screen in use, replacing those declared before. While a
 // colour is held, the pointer stands at a place moved by (carry_dx, carry_dy),
 // so that the dragged picture covers it.
-void key_places(const std::vector<Place>& places, int carry_dx = 0, int carry_dy = 0);
+void key_places(const Place* places, int count, int carry_dx = 0, int carry_dy = 0);
 // The screen in use has no places: every key goes to the keyboard buffer.
 void no_key_places();
 
@@ -51,7 +51,7 @@ struct MouseState;
 
 class KeyPlay {
  public:
-  void declare(const std::vector<Place>& places, int carry_dx, int carry_dy);
+  void declare(const Place* places, int count, int carry_dx, int carry_dy);
   void clear();
   // The key event at the head of the input: true if keyboard play takes it,
   // with the input it stands for in `out`, to be applied next in this order.
