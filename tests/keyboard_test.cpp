@@ -140,5 +140,31 @@ TEST(KeyboardPlay, FourHoleWinIsStoredAsTheSameMouseWin) {
   EXPECT_EQ(by_keys, by_mouse);
 }
 
+// The first key after a mouse move brings the arrow to the place nearest it,
+// whatever the key; from there the keys move it on.
+TEST(KeyboardPlay, AMouseMoveTakesOverAtOnce) {
+  test::ScratchDir dir;
+  test::games_to_play = 1;
+  HeadlessBackend h(kSecond);
+  std::vector<std::pair<int, int>> seen;
+  auto where = [&] { h.at_idle([&] { seen.push_back({machine().mouse.x, machine().mouse.y}); }); };
+  h.wait(100);
+  // The hole nearest the arrow at (320, 400), the two beyond it, then the
+  // button nearest in height.
+  for (int i = 0; i < 4; ++i) right(h);
+  where();
+  h.move(100, 300).wait(50);
+  enter(h);  // only shows where the keyboard is: colour 5, nothing picked up
+  where();
+  right(h);
+  where();
+  h.at_idle([&] { EXPECT_EQ(test::row_pegs(0), test::shown_row({0, 0, 0, 0})); });
+  for (int i = 0; i < 4; ++i) right(h);
+  enter(h);  // EXIT
+  EXPECT_EQ(run(h, test::four_hole_program, dir), test::default_file());
+  const std::vector<std::pair<int, int>> want = {{585, 380}, {28, 281}, {270, 445}};
+  EXPECT_EQ(seen, want);
+}
+
 }  // namespace
 }  // namespace qv
