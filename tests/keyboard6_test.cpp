@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
@@ -114,11 +113,7 @@ TEST(KeyboardPlay, SixHoleWinIsStoredAsTheSameMouseWin) {
     });
     for (int k : hidden) colour_key(h, k);
     h.wait(2000).key('g').wait(100);  // GO! at 3.4 s
-    h.wait(300).key(' ');
-    h.wait(200);
-    type_name(h);
-    h.wait(300).key(27);
-    by_keys = run(h, program_main, dir);
+    by_keys = name_and_leave(h, ' ', dir);
     EXPECT_EQ(checks, 2);
   }
   {
@@ -134,11 +129,7 @@ TEST(KeyboardPlay, SixHoleWinIsStoredAsTheSameMouseWin) {
     h.click(585, 260);
     for (int j = 0; j < 6; ++j) peg(hidden[j], j, 1);
     h.click(585, 260);
-    h.wait(300).key(' ');
-    h.wait(200);
-    type_name(h);
-    h.wait(300).key(27);
-    by_mouse = run(h, program_main, dir);
+    by_mouse = name_and_leave(h, ' ', dir);
   }
   EXPECT_EQ(by_keys, test::default_records(10) + test::record(kName, 2, 3) + test::default_records(9));
   EXPECT_EQ(by_keys, by_mouse);

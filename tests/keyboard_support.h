@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/frame.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "tests/support.h"
@@ -42,6 +43,16 @@ inline std::string run(HeadlessBackend& h, int (*entry)(), const ScratchDir& dir
   EXPECT_EQ(run_program(h, entry), 0);
   EXPECT_TRUE(h.finished());
   return read_file(dir.file("vornhigh.kvx"));
+}
+
+// The pause of a won game ended by `pause_key`, the name typed, Escape in the
+// menu: the program run to its end, and the score file it left.
+inline std::string name_and_leave(HeadlessBackend& h, int pause_key, const ScratchDir& dir) {
+  h.wait(300).key(pause_key);
+  h.wait(200);
+  type_name(h);
+  h.wait(300).key(27);
+  return run(h, program_main, dir);
 }
 
 // Everything the player does here arrives at once: no time between moving,

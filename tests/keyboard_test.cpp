@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
@@ -116,11 +115,7 @@ TEST(KeyboardPlay, FourHoleWinIsStoredAsTheSameMouseWin) {
     });
     for (int k : hidden) colour_key(h, k);
     h.wait(1500).key('G').wait(100);  // GO! at 2.5 s
-    h.wait(300).key(13);              // PRESS ANY KEY
-    h.wait(200);
-    type_name(h);
-    h.wait(300).key(27);
-    by_keys = run(h, program_main, dir);
+    by_keys = name_and_leave(h, 13, dir);  // PRESS ANY KEY
     EXPECT_EQ(checks, 4);
   }
   {
@@ -130,11 +125,7 @@ TEST(KeyboardPlay, FourHoleWinIsStoredAsTheSameMouseWin) {
     test::play_row(h, 0, hidden);
     h.wait(1000);
     test::press(h, test::GO);
-    h.wait(300).key(13);
-    h.wait(200);
-    type_name(h);
-    h.wait(300).key(27);
-    by_mouse = run(h, program_main, dir);
+    by_mouse = name_and_leave(h, 13, dir);
   }
   EXPECT_EQ(by_keys, test::record(kName, 1, 2) + test::default_records(19));
   EXPECT_EQ(by_keys, by_mouse);

@@ -28,9 +28,11 @@ class KeyboardWindow(FourHolePlay, harness.TestCase):
         at = [(hole(row, j)[0] - 6, hole(row, j)[1]) for j in range(4)]
         return harness.wait_until(lambda: [g.screen().pixel(*p) for p in at] == want)
 
-    def leave(self, g, name):
-        """The pause, the name, the menu, Escape; returns the score file."""
-        g.key("space")
+    def leave(self, g, name, pause_key="space"):
+        """The pause (unless ended already), the name, the menu, Escape;
+        returns the score file."""
+        if pause_key:
+            g.key(pause_key)
         self.assertTrue(harness.wait_until(lambda: name_entry_shown(g.screen())), "no name entry")
         g.type(name)
         g.key("Return")
@@ -79,15 +81,9 @@ class KeyboardWindow(FourHolePlay, harness.TestCase):
                     "GO! lost")
                 # The pause ends on a click in a burst too.
                 burst((300, 300), "down", "up")
-                self.assertTrue(harness.wait_until(lambda: name_entry_shown(g.screen())))
             finally:
                 x.close()
-            g.type("QUICK")
-            g.key("Return")
-            self.assertTrue(harness.wait_until(lambda: g.screen().pixel(22, 460) == MENU_STRIP))
-            g.key("Escape")
-            self.assertEqual(g.wait_exit(), 0)
-            self.assertEqual(g.file(harness.HIGHS),
+            self.assertEqual(self.leave(g, "QUICK", pause_key=None),
                              harness.record(b"QUICK", 1, 0) + harness.DEFAULT_RECORD * 19)
 
     def test_four_hole_win_by_keys_is_stored_as_a_mouse_win(self):
