@@ -157,5 +157,25 @@ TEST(KeyboardPlay, AMouseMoveTakesOverAtOnce) {
   EXPECT_EQ(seen, want);
 }
 
+// Keys that arrive all at once act one after the other, each on the board the
+// ones before it left: four pegs, CLEAR, four other pegs.
+TEST(KeyboardPlay, KeysTypedAllAtOnceActInTurn) {
+  test::ScratchDir dir;
+  test::games_to_play = 1;
+  HeadlessBackend h(kSecond);
+  int checks = 0;
+  h.wait(100);
+  for (int code : {'1', '2', '3', '4', 'c', '5', '6', '7', '8'}) h.key(code);
+  h.wait(100).at_idle([&] {
+    ++checks;
+    EXPECT_EQ(test::row_pegs(0), test::shown_row({5, 6, 7, 8}));
+    EXPECT_EQ(test::caption_colours(test::GO), std::vector<int>{5});
+  });
+  right(h);  // from the last hole to the button nearest in height: EXIT
+  enter(h);
+  EXPECT_EQ(run(h, test::four_hole_program, dir), test::default_file());
+  EXPECT_EQ(checks, 1);
+}
+
 }  // namespace
 }  // namespace qv
