@@ -2,7 +2,7 @@
 // board, as the game has them.
 #pragma once
 
-#include "platform/keyplay.h"
+#include "platform/input.h"
 
 namespace qv {
 

@@ -9,7 +9,6 @@
 #include "menu/title_seeds.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
-#include "platform/keyplay.h"
 
 namespace qv {
 

@@ -33,14 +33,14 @@ function hiddenRow(second, holes, colours) {
 const hole = (row, j) => [270 + 45 * j, 35 + 41 * (10 - row)];
 
 let server;
-const sessions = [];
+const opened = [];
 
 async function open() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-web-keys-'));
   const context = await launch(profile);
   const page = context.pages()[0] || await context.newPage();
   const s = { profile, context, page, errors: watchErrors(page), screen: new Screen(page) };
-  sessions.push(s);
+  opened.push(s);
   await page.clock.setFixedTime(SECOND * 1000);
   await page.goto(server.url);
   await waiting(page);
@@ -84,7 +84,7 @@ before(async () => {
 });
 
 after(async () => {
-  for (const s of sessions) {
+  for (const s of opened) {
     await s.context.close().catch(() => {});
     fs.rmSync(s.profile, { recursive: true, force: true });
   }
