@@ -23,8 +23,22 @@ void caption(int painike, int color) {
   panel_caption(painike);
 }
 
-// The end of a game, the hidden row uncovered: the message and the pause.
+// Keyboard play: the colour column, the holes of the current row and the
+// buttons, a column each; a held peg's picture centred on the place.
+void declare_places(int rivi, const int* row) {
+  Place places[8 + 4 + 3];
+  int n = 0;
+  for (int i = 0; i < 8; ++i) places[n++] = {28, colour_y(i), 0, PlaceKind::Colour, i + 1};
+  for (int j = 0; j < 4; ++j)
+    places[n++] = {hole_x(j), slot_y(rivi), 1 + j, PlaceKind::Hole, 0, row[j] == 0};
+  n = panel_places(places, n, 5);
+  key_places(places, n, -18, -18);
+}
+
+// The end of a game, the hidden row uncovered: the message and the pause,
+// which takes its keys as keys.
 void game_over(const char* message) {
+  no_key_places();
   setcolor(63);
   settextjustify(LEFT_TEXT, TOP_TEXT);
   outtextxy(450, 20, message);
@@ -56,6 +70,7 @@ void game() {
   for (;;) {
     hiiri_esiin();
     do {
+      declare_places(rivi, pallot[rivi]);
       check_time();
       y3 = kNoColour;
       nappulat(vasen, oikea);
@@ -141,6 +156,7 @@ void game() {
           break;
         case 3:
           hiiri_piiloon(TRUE);
+          no_key_places();
           return;
         default:
           break;

@@ -32,8 +32,27 @@ int button_at(int x, int y) {
   return 0;
 }
 
-// The end of a game, the hidden row uncovered: the message and the pause.
+// Keyboard play: the two colour columns, the holes of the current row while
+// it is in view, and the scroll arrows (Page Up, Page Down) above the
+// buttons; a held peg's picture centred on the place.
+void declare_places(int rivi, const int* row) {
+  Place places[12 + 6 + 5];
+  int n = 0;
+  for (int i = 0; i < 12; ++i)
+    places[n++] = {colour6_x(i), colour6_y(i), i / 6, PlaceKind::Colour, i + 1};
+  if (rivi < 10)
+    for (int j = 0; j < 6; ++j)
+      places[n++] = {hole6_x(j), slot_y(rivi), 2 + j, PlaceKind::Hole, 0, row[j] == 0};
+  places[n++] = {585, 60, 8, PlaceKind::Button, kShortcutPageUp};
+  places[n++] = {585, 100, 8, PlaceKind::Button, kShortcutPageDown};
+  n = panel_places(places, n, 8);
+  key_places(places, n, -15, -15);
+}
+
+// The end of a game, the hidden row uncovered: the message and the pause,
+// which takes its keys as keys.
 void game_over(const char* message) {
+  no_key_places();
   setcolor(63);
   settextjustify(LEFT_TEXT, TOP_TEXT);
   outtextxy(485, 125, message);
@@ -66,6 +85,7 @@ void game6() {
   for (;;) {
     hiiri_esiin();
     do {
+      declare_places(rivi, pallot[rivi6]);
       check_time();
       y3 = kNoColour;
       nappulat(vasen, oikea);
@@ -180,6 +200,7 @@ void game6() {
           break;
         case 3:
           hiiri_piiloon(TRUE);
+          no_key_places();
           return;
         case 4:
           scroll_ylos(rivi, rivi6, alin_rivi, pallot, oikein6, 1);

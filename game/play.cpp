@@ -18,6 +18,12 @@ void panel_caption(int painike) {
   if (painike >= 1 && painike <= 3) outtextxy(585, 256 + 60 * (painike - 1), kCaption[painike - 1]);
 }
 
+int panel_places(Place* places, int at, int column) {
+  static const int kKey[3] = {'g', 'c', 0};
+  for (int i = 0; i < 3; ++i) places[at++] = {585, 260 + 60 * i, column, PlaceKind::Button, kKey[i]};
+  return at;
+}
+
 void drag_image(const void* image, int& x, int& y) {
   int x2, y2;
   paikka(x, y);

@@ -2,6 +2,8 @@
 // board, as the game has them.
 #pragma once
 
+#include "platform/input.h"
+
 namespace qv {
 
 // The GO! (1), CLEAR (2) or EXIT (3) button whose rectangle holds (x, y);
@@ -10,6 +12,11 @@ int panel_button_at(int x, int y);
 // Draws the caption of panel button `painike` (1..3) in the current colour.
 // The justification is the caller's (centre/centre, as check_time leaves it).
 void panel_caption(int painike);
+
+// Keyboard play: GO!, CLEAR and EXIT as the places of `column`, GO! and
+// CLEAR on the keys G and C, written to `places` from `at`; returns the
+// count after them.
+int panel_places(Place* places, int at, int column);
 
 // The drag of a picked-up peg: `image` follows the pointer by exclusive-or
 // puts, its top-left corner at the pointer, until the left button is up;

@@ -18,7 +18,7 @@ void hiiri_piiloon(boolean check) {
   piilossa = 1;
 }
 
-void paikka(int& x, int& y) { mouse_status(x, y); }
+void paikka(int& x, int& y) { mouse_position(x, y); }
 
 void paikka2(int& x, int& y) {
   paikka(x, y);
@@ -27,13 +27,13 @@ void paikka2(int& x, int& y) {
 
 int missaX() {
   int x, y;
-  mouse_status(x, y);
+  mouse_position(x, y);
   return x;
 }
 
 int missaY() {
   int x, y;
-  mouse_status(x, y);
+  mouse_position(x, y);
   return y;
 }
 

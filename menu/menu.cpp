@@ -88,6 +88,11 @@ int main_menu() {
       outtextxy(320, 200, kuvaus[level]);
   };
 
+  // Keyboard play: the difficulty line, then the buttons, one column.
+  Place places[4] = {{320, 192}};
+  for (int i = 0; i < 3; ++i)
+    places[i + 1] = {(alue[i][0] + alue[i][2]) / 2, (alue[i][1] + alue[i][3]) / 2};
+
   mika = 0;
   for (;;) {
     clear_buffer();
@@ -98,6 +103,7 @@ int main_menu() {
       draw_item(mika);
       mika = 0;
       hiiri_esiin();
+      key_places(places, 4);
 
       do {
         if (kbhit()) ch = static_cast<char>(getch());
@@ -131,10 +137,12 @@ int main_menu() {
     hiiri_piiloon(TRUE);
     switch (pois) {
       case 1:
+        no_key_places();
         highscores();
         break;
       case 2:
         rajat(0, 36, 638, 478);
+        no_key_places();
         if (level == 0)
           game();
         else

@@ -3,11 +3,14 @@
 // delivers input with queue_input() in arrival order and shows the Frames
 // the machine hands it. Nothing else of the machine is a backend's business.
 //
-// How input is queued: the machine applies queued events in order, and stops
-// after each button change until a mouse status read has seen it, so a press
-// and its release arriving in one batch still count as a click. Motion
-// carries screen coordinates already mapped by the backend's viewport; they
-// may lie outside the screen and are clamped to the driver's ranges.
+// How input is queued: the machine applies queued events in order. A button
+// change waits for a read of the button state and is the last thing that
+// read applies; what follows it waits for the next such read, and a read of
+// the position alone never takes a button change. So every press and release
+// reaches the code that reads the buttons, however close together they come,
+// and a position read between two button reads sees the motion between them.
+// Motion carries screen coordinates already mapped by the backend's viewport;
+// they may lie outside the screen and are clamped to the driver's ranges.
 #pragma once
 
 #include <array>
@@ -51,6 +54,8 @@ struct InputEvent {
   int code = 0;            // Key: first code (0 for an extended key);
                            // Symbols: 1 aid on, 0 off, kToggle switched over
   int code2 = -1;          // Key: second code of an extended key
+  int position = 0;        // Key: PC scan code of the key pressed (where it lies), 0 unknown
+  bool from_keys = false;  // Motion, Button: made by keyboard play, not by the mouse
 };
 
 // InputEvent::Symbols code that switches the aid over.
@@ -85,9 +90,10 @@ class Backend {
 // signal) makes the next input service end the program's run.
 void queue_input(const InputEvent& event);
 // Shorthands of queue_input: a pointer position in screen pixels, a key's
-// codes (`code2` the scan code after a 0, or -1).
+// codes (`code2` the scan code after a 0, or -1) and where the key lies on
+// the keyboard (see InputEvent::position).
 void queue_motion(int x, int y);
-void queue_key(int code, int code2 = -1);
+void queue_key(int code, int code2 = -1, int position = 0);
 void request_quit();
 // The colour-vision aid switched over (its key), in order with the input.
 void queue_symbols_toggle();

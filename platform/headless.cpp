@@ -53,10 +53,11 @@ HeadlessBackend& HeadlessBackend::drag(int x1, int y1, int x2, int y2) {
   return up().wait(30);
 }
 
-HeadlessBackend& HeadlessBackend::key(int code, int code2) {
+HeadlessBackend& HeadlessBackend::key(int code, int code2, int position) {
   InputEvent e{InputEvent::Key};
   e.code = code;
   e.code2 = code2;
+  e.position = position;
   push(e);
   return *this;
 }

@@ -26,7 +26,8 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& up(int button = 0);
   HeadlessBackend& click(int x, int y, int button = 0);  // move, down, up with pauses
   HeadlessBackend& drag(int x1, int y1, int x2, int y2);  // press at 1, move to 2 in steps, release
-  HeadlessBackend& key(int code, int code2 = -1);
+  // A key's codes, and where it lies (InputEvent::position; 0 unknown).
+  HeadlessBackend& key(int code, int code2 = -1, int position = 0);
   HeadlessBackend& text(const std::string& utf8);  // printable characters as typed
   HeadlessBackend& wait(int ms);
   HeadlessBackend& close();                        // the window's close request

@@ -49,12 +49,17 @@ void mouse_hide() {
 }
 
 int mouse_status(int& x, int& y) {
-  machine().poll();
+  machine().poll(platform::Read::Buttons);
   auto& s = mouse();
-  machine().buttons_seen();
   x = s.x;
   y = s.y;
   return s.buttons;
+}
+
+void mouse_position(int& x, int& y) {
+  machine().poll(platform::Read::Position);
+  x = mouse().x;
+  y = mouse().y;
 }
 
 void mouse_set_position(int x, int y) {

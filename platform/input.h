@@ -8,6 +8,9 @@ int mouse_reset();                               // 00h: hides the pointer; retu
 void mouse_show();                               // 01h
 void mouse_hide();                               // 02h
 int mouse_status(int& x, int& y);                // 03h: returns button bits (1 left, 2 right)
+// 03h for a caller that drops the button bits: never takes a button change
+// that is still queued, so that the next status read reports it.
+void mouse_position(int& x, int& y);
 void mouse_set_position(int x, int y);           // 04h
 int mouse_press_info(int button, int& x, int& y);    // 05h: returns press count since last call
 int mouse_release_info(int button, int& x, int& y);  // 06h: returns release count since last call
@@ -32,5 +35,43 @@ unsigned char bios_active_page();                          // 10h/0Fh, BH
 // one if none is there; an extended key gives 0 and then its scan code.
 int kbhit();
 int getch();
+
+// --- Keyboard play -----------------------------------------------------------
+// Keys that stand for the mouse. A screen declares the places a player uses
+// (buttons, colours to pick up, holes to fill); while it has places, the keys
+// below become pointer moves and left-button changes that the mouse driver
+// applies in their turn, so the routines reading the mouse cannot tell them
+// from the mouse:
+//   arrow keys   the arrow jumps to the next place in that direction: Up and
+//                Down within a column, Left and Right to the nearest place of
+//                the next column; Tab and Shift+Tab in the order declared;
+//   Enter, Space a click on the place; on a colour a press that holds the
+//                peg until the next Enter or Space, which releases it;
+//   shortcuts    a click on the button that names the key; the key of a
+//                colour drags that colour to the first empty hole.
+// The first key after a mouse move only brings the arrow to the place
+// nearest it. Every other key, and every key while no screen has places,
+// goes to the keyboard buffer as before.
+enum class PlaceKind { Button, Colour, Hole };
+
+struct Place {
+  int x = 0, y = 0;   // where the arrow's tip stands on it
+  int column = 0;     // Left and Right move between columns
+  PlaceKind kind = PlaceKind::Button;
+  // Button: the key that clicks it, a lower-case letter or kShortcutPageUp /
+  // kShortcutPageDown. Colour: its colour code k, dragged by the k-th key of
+  // the digit row (1 .. 9, then 0, minus, equals for 10, 11, 12).
+  int shortcut = 0;
+  bool empty = false;  // Hole: no peg in it yet
+};
+
+constexpr int kShortcutPageUp = 0x100 + 73, kShortcutPageDown = 0x100 + 81;
+
+// The places of the screen in use, replacing those declared before. While a
+// colour is held, the pointer stands at a place moved by (carry_dx, carry_dy),
+// so that the dragged picture covers it.
+void key_places(const Place* places, int count, int carry_dx = 0, int carry_dy = 0);
+// The screen in use has no places: every key goes to the keyboard buffer.
+void no_key_places();
 
 }  // namespace qv

@@ -60,6 +60,12 @@ KeyAction translate_key(const KeyStroke& k) {
   return {};
 }
 
+int key_position(int k) {
+  static const int kPad[10] = {scan::Ins, scan::End,  scan::Down, scan::PgDn, scan::Left,
+                               76,        scan::Right, scan::Home, scan::Up,   scan::PgUp};
+  return k >= key::Keypad0 && k < key::Keypad0 + 10 ? kPad[k - key::Keypad0] : 0;
+}
+
 int unicode_to_cp437(char32_t c) {
   if (c < 128) return static_cast<int>(c);
   for (int i = 0; i < 128; ++i)

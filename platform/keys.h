@@ -10,6 +10,9 @@ namespace qv::platform {
 namespace scan {
 constexpr int Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
               PgDn = 81, Ins = 82, Del = 83, F1 = 59, ShiftTab = 15;
+// Places of keys (InputEvent::position): the digit row 1 .. 9, 0, then the
+// minus and equals keys to its right.
+constexpr int Digit1 = 2, Digit0 = 11, Minus = 12, Equals = 13;
 }
 
 // Keys as a backend names them before translation. Keys with an ASCII code
@@ -53,6 +56,11 @@ struct KeyAction {
 // them reaches the program. Characters are not made here: they arrive as
 // text input.
 KeyAction translate_key(const KeyStroke& press);
+
+// The place of a key named with the key:: codes where the name tells it (the
+// keypad's digits, whose places are those of the cursor block's scan codes);
+// 0 for the others.
+int key_position(int key);
 
 // Code page 437 code of a Unicode character; -1 where there is none.
 // Codes 0..127 map to themselves.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/settings.h"
@@ -83,10 +84,11 @@ void queue_motion(int x, int y) {
   queue_input(ev);
 }
 
-void queue_key(int code, int code2) {
+void queue_key(int code, int code2, int position) {
   InputEvent ev{InputEvent::Key};
   ev.code = code;
   ev.code2 = code2;
+  ev.position = position;
   queue_input(ev);
 }
 
@@ -117,8 +119,9 @@ void Machine::reset_for_run() {
   driver_registered = font_registered = false;
   fail_image_alloc = false;
   pending_.clear();
-  unseen_button_ = false;
+  unseen_button_ = position_read_ = force_button_ = false;
   gated_polls_ = 0;
+  keyplay.clear();
   dirty_ = pointer_dirty_ = true;
   idle_polls_ = 0;
   last_present_ms_ = -1000000;
@@ -140,39 +143,62 @@ void push_key(std::deque<std::uint8_t>& keys, int code) {
 
 }  // namespace
 
-bool Machine::apply_input() {
-  bool applied = false;
+bool Machine::apply_input(Read read) {
+  bool applied = false, moved = false;
+  // A button read sees the change that held the input back; from here on it
+  // takes the motion that followed, and a next change only when nothing
+  // came before it.
+  const bool after_change = read == Read::Buttons && unseen_button_;
+  if (read == Read::Buttons || force_button_) unseen_button_ = false;
+  std::vector<InputEvent> made;
   while (!pending_.empty() && !unseen_button_) {
     InputEvent e = pending_.front();
-    pending_.pop_front();
-    applied = true;
-    switch (e.kind) {
-      case InputEvent::Motion:
-        mouse.raw_x = e.x;
-        mouse.raw_y = e.y;
-        {
-          int nx = std::clamp(e.x, mouse.xmin, mouse.xmax);
-          int ny = std::clamp(e.y, mouse.ymin, mouse.ymax);
-          if (nx != mouse.x || ny != mouse.y) pointer_dirty_ = true;
-          mouse.x = nx;
-          mouse.y = ny;
-        }
-        break;
-      case InputEvent::Button: {
-        int b = e.button & 1;
-        int bit = 1 << b;
-        bool was = (mouse.buttons & bit) != 0;
-        if (was == e.down) break;
+    if (e.kind == InputEvent::Button) {
+      int b = e.button & 1;
+      int bit = 1 << b;
+      bool was = (mouse.buttons & bit) != 0;
+      if (was != e.down) {
+        // A change is the last thing a read applies, and only a button read
+        // takes one: after the motion before it when no read of the
+        // position alone could have seen that motion.
+        bool may = force_button_ ||
+                   (read == Read::Buttons && !(moved && (after_change || position_read_)));
+        if (!may) break;
+        force_button_ = false;
         if (e.down) mouse.buttons |= bit; else mouse.buttons &= ~bit;
         MouseState::Info& info = e.down ? mouse.press[b] : mouse.release[b];
         info.count++;
         info.x = mouse.x;
         info.y = mouse.y;
         unseen_button_ = true;
-        gated_polls_ = 0;
+      }
+      pending_.pop_front();
+      applied = true;
+      continue;
+    }
+    pending_.pop_front();
+    applied = true;
+    switch (e.kind) {
+      case InputEvent::Motion: {
+        if (!e.from_keys) {
+          if (e.x != mouse.raw_x || e.y != mouse.raw_y) keyplay.moved_by_hand();
+          mouse.raw_x = e.x;
+          mouse.raw_y = e.y;
+        }
+        int nx = std::clamp(e.x, mouse.xmin, mouse.xmax);
+        int ny = std::clamp(e.y, mouse.ymin, mouse.ymax);
+        if (nx != mouse.x || ny != mouse.y) pointer_dirty_ = true;
+        mouse.x = nx;
+        mouse.y = ny;
+        moved = true;
         break;
       }
       case InputEvent::Key:
+        made.clear();
+        if (keyplay.take(e, mouse, made)) {
+          pending_.insert(pending_.begin(), made.begin(), made.end());
+          break;
+        }
         push_key(keys, e.code);
         if (e.code2 >= 0) push_key(keys, e.code2);
         break;
@@ -182,8 +208,13 @@ bool Machine::apply_input() {
       case InputEvent::Symbols:
         set_symbols(e.code == kToggle ? !symbols_on() : e.code != 0);
         break;
+      case InputEvent::Button:
+        break;
     }
   }
+  force_button_ = false;
+  if (read == Read::Buttons) position_read_ = false;
+  if (read == Read::Position) position_read_ = true;
   return applied;
 }
 
@@ -203,16 +234,21 @@ void Machine::present_now() {
   ++presents_;
 }
 
-void Machine::poll() {
+void Machine::poll(Read read) {
   if (quit_requested()) throw QuitRequest{};
   if (!backend_) return;
   backend_->pump();
-  // A loop that reads only the keyboard (name entry) never sees a button
-  // change: after a run of polls without a status read, let the input
-  // behind it through, keys and the window's close among it.
-  if (unseen_button_ && ++gated_polls_ >= kUnseenButtonPolls) unseen_button_ = false;
-  bool progressed = !pending_.empty() && !unseen_button_;
-  progressed = apply_input() || progressed;
+  // A loop that reads only the keyboard (name entry) never reads a button
+  // change: after a run of polls without a button read, let the change and
+  // the input behind it through, keys and the window's close among it.
+  if (read == Read::Buttons)
+    gated_polls_ = 0;
+  else if (!pending_.empty() || unseen_button_)
+    if (++gated_polls_ >= kUnseenButtonPolls) {
+      gated_polls_ = 0;
+      force_button_ = true;
+    }
+  bool progressed = apply_input(read);
   if (progressed) idle_polls_ = 0;
   symbols_catch_up();
 

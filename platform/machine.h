@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/keyplay.h"
 #include "platform/system.h"
 
 namespace qv::platform {
@@ -47,6 +48,10 @@ struct GraphicsState {
   bool active = false;
 };
 
+// What a service reads from the mouse driver: the button state (with the
+// position or not), the position alone, or nothing of the mouse.
+enum class Read { Other, Position, Buttons };
+
 class Machine {
  public:
   Pixels pixels{};
@@ -54,6 +59,7 @@ class Machine {
   MouseState mouse;
   GraphicsState gfx;
   std::deque<std::uint8_t> keys;        // the keyboard buffer
+  KeyPlay keyplay;                      // keys that stand for the mouse
   std::string font_path;                // where font files are looked for
   std::string last_error;               // text of the last failed graphics start
   bool fail_image_alloc = false;        // tests: image_alloc finds no memory
@@ -68,17 +74,16 @@ class Machine {
   void request_quit();
   bool quit_requested() const;
 
-  // The wait primitive. Called by every input service.
-  void poll();
-  // Apply queued input up to the next button change; true if anything was applied.
-  bool apply_input();
+  // The wait primitive. Called by every input service, saying what it reads.
+  void poll(Read read = Read::Other);
+  // Apply queued input as far as a read of this kind may take it (see
+  // backend.h); true if anything was applied.
+  bool apply_input(Read read);
   // Mark the surface changed (drawing calls do this).
   void touch() { dirty_ = true; }
   void pointer_changed() { pointer_dirty_ = true; }
   // Present now if anything changed.
   void present_now();
-  // A status read saw the buttons: further queued input may be applied.
-  void buttons_seen() { unseen_button_ = false; }
   std::uint64_t presents() const { return presents_; }
   // The program read the calendar: its next wait ends at the next second.
   void calendar_read() { calendar_read_ = true; }
@@ -88,8 +93,10 @@ class Machine {
  private:
   Backend* backend_ = nullptr;
   std::deque<InputEvent> pending_;
-  bool unseen_button_ = false;
-  int gated_polls_ = 0;  // polls since a button change no status read has seen
+  bool unseen_button_ = false;  // a button change applied that no button read has seen
+  bool position_read_ = false;  // the position was read alone since the last button read
+  bool force_button_ = false;   // the next read may apply a button change, whatever it reads
+  int gated_polls_ = 0;  // polls since input began to wait for a button read
   bool dirty_ = true;
   bool pointer_dirty_ = true;
   int idle_polls_ = 0;

@@ -74,6 +74,15 @@ int key_of(SDL_Keycode sym, SDL_Scancode sc) {
   return key::kOther;
 }
 
+// Where a key lies (InputEvent::position), for the keys whose place counts:
+// the digit row and the keypad's digits.
+int position_of(SDL_Scancode sc, int key) {
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) return scan::Digit1 + (sc - SDL_SCANCODE_1);
+  if (sc == SDL_SCANCODE_MINUS) return scan::Minus;
+  if (sc == SDL_SCANCODE_EQUALS) return scan::Equals;
+  return key_position(key);
+}
+
 // A rectangle of the screen, [x0, x1) x [y0, y1).
 struct Span {
   int x0, y0, x1, y1;
@@ -142,6 +151,7 @@ class SdlBackend : public Backend {
   int refresh_ms_ = 16;
   // Last position given to the machine; -1 forces the next one through.
   int last_x_ = -1, last_y_ = -1;
+  int text_position_ = 0;  // where the key lies whose text comes next
   // Until the desktop pointer moves, the arrow stays where the game put it:
   // where the desktop pointer stood at the start.
   bool pointer_followed_ = false;
@@ -501,12 +511,14 @@ void SdlBackend::key_down(const SDL_KeyboardEvent& k) {
   press.alt = (mod & KMOD_ALT) != 0;
   press.num_lock = (mod & KMOD_NUM) != 0;
   press.repeat = k.repeat != 0;
+  text_position_ = position_of(k.keysym.scancode, press.key);
   const KeyAction action = translate_key(press);
   if (action.kind == KeyAction::ToggleFullScreen) toggle_fullscreen();
   if (action.kind == KeyAction::Screenshot) screenshot();
   if (action.kind == KeyAction::ToggleSymbols) queue_symbols_toggle();
-  if (action.kind == KeyAction::Codes) queue_key(action.code, action.code2);
-  // Everything else that types a character arrives as text input.
+  if (action.kind == KeyAction::Codes) queue_key(action.code, action.code2, text_position_);
+  // Everything else that types a character arrives as text input, which
+  // follows the key press.
 }
 
 void SdlBackend::handle(const SDL_Event& e) {
@@ -551,7 +563,8 @@ void SdlBackend::handle(const SDL_Event& e) {
       break;
     }
     case SDL_TEXTINPUT:
-      for (int code : utf8_to_cp437(e.text.text)) queue_key(code);
+      for (int code : utf8_to_cp437(e.text.text)) queue_key(code, -1, text_position_);
+      text_position_ = 0;
       break;
     case SDL_KEYDOWN:
       key_down(e.key);

@@ -85,6 +85,7 @@ class WebBackend : public Backend {
   bool started_ = false;
   Viewport viewport_{1, 0, 0};
   int last_x_ = -1, last_y_ = -1;
+  int text_position_ = 0;  // where the key lies whose text comes next
   std::array<int, kMaxRecords * kRecordInts> records_{};
   std::vector<std::uint32_t> rgb_ = std::vector<std::uint32_t>(kWidth * kHeight);
 };
@@ -122,16 +123,20 @@ void WebBackend::pump() {
           press.alt = (r[2] & 4) != 0;
           press.repeat = (r[3] & 1) != 0;
           press.num_lock = (r[3] & 2) != 0;
+          // The page names the place of the digit-row keys; the keypad's
+          // follows from the key.
+          text_position_ = r[4] != 0 ? r[4] : key_position(press.key);
           KeyAction action = translate_key(press);
           // The page's transient activation of the key press still holds.
           if (action.kind == KeyAction::ToggleFullScreen) page_toggle_full_screen();
           if (action.kind == KeyAction::ToggleSymbols) queue_symbols_toggle();
-          if (action.kind == KeyAction::Codes) queue_key(action.code, action.code2);
+          if (action.kind == KeyAction::Codes) queue_key(action.code, action.code2, text_position_);
           break;
         }
         case kText:
           if (int code = unicode_to_cp437(static_cast<char32_t>(r[1])); code > 0)
-            queue_key(code, -1);
+            queue_key(code, -1, text_position_);
+          text_position_ = 0;
           break;
         case kSymbols: {
           InputEvent ev{InputEvent::Symbols};

@@ -125,7 +125,7 @@ TEST(Clock, KeysTypedInPlayAreDroppedAndDoNotEndThePause) {
   test::games_to_play = 1;
   const auto hidden = test::hidden_row(kSecond);
   int checks = 0;
-  h.wait(100).text("QV").key(0, 72);
+  h.wait(100).text("QV").key(0, 71);  // Home: no key of keyboard play
   h.wait(50).at_idle([&] {
     ++checks;
     EXPECT_EQ(machine().keys.size(), 4u);

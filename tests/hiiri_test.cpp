@@ -84,6 +84,9 @@ TEST(Hiiri, ButtonsPositionsAndRanges) {
   EXPECT_EQ(x, 320);
   EXPECT_EQ(y, 400);
   h.move(100, 450).down(0).down(1).wait(10).move(120, 460).up(0).wait(10).up(1);
+  // A program that reads the position alone sees the motion before a press.
+  paikka(x, y);
+  EXPECT_EQ(x, 100);
   nappulat(vasen, oikea);
   EXPECT_EQ(vasen, TRUE);
   EXPECT_EQ(oikea, FALSE);  // one button change per status read

@@ -116,6 +116,14 @@
   };
   for (let n = 1; n <= 12; n++) keyNames['F' + n] = 0x120 + n - 1;
   const kF1 = 0x120;
+  // Where a key of the digit row lies, whatever the layout types there: 2 .. 13
+  // as a PC numbers them; 0 for other keys.
+  const digitRow = ['Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'Digit6', 'Digit7', 'Digit8',
+    'Digit9', 'Digit0', 'Minus', 'Equal'];
+  function rowPlace(e) {
+    const i = digitRow.indexOf(e.code);
+    return i < 0 ? 0 : i + 2;
+  }
   // The key of an event, the keypad by its position.
   function keyOf(e) {
     if (e.code === 'NumpadEnter') return 0x100;
@@ -141,7 +149,7 @@
     const letter = key >= 97 && key <= 122;
     const browserFn = key >= kF1 && key < kF1 + 12 && key !== kF1 + 10;
     if (types || (key >= 0 && !letter && !browserFn)) e.preventDefault();
-    push(kKey, key, mods, (e.repeat ? 1 : 0) | (numLock ? 2 : 0));
+    push(kKey, key, mods, (e.repeat ? 1 : 0) | (numLock ? 2 : 0), rowPlace(e));
     if (types) push(kText, chars[0].codePointAt(0));
   });
 
