@@ -1,9 +1,12 @@
 // Where F12 pictures go, and how they are written.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -162,6 +165,38 @@ TEST(Screenshots, SavedCompleteUnderFreshNamesInAFolderMadeForThem) {
   EXPECT_NE(saved[0], saved[1]);
   EXPECT_NE(saved[1], saved[2]);
   EXPECT_FALSE(fs::exists(dir.file("scores"))) << "the scores' folder is not made for a picture";
+}
+
+// A reader waiting for the picture's name never finds a part of it: the
+// name comes only by a rename, never by creating or writing the file itself.
+TEST(Screenshots, ThePicturesNameAppearsOnlyByARename) {
+  test::ScratchDir dir;
+  test::Screen screen;
+  const std::string shots = dir.file("shots");
+  fs::create_directory(shots);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, shots.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+  platform::Locations where;
+  where.shots_dir = shots;
+  platform::set_locations(where);
+  std::string message;
+  const bool saved = platform::save_screenshot(platform::current_frame(), message);
+  platform::set_locations(platform::Locations{});
+  ASSERT_TRUE(saved) << message;
+  const std::string name = fs::path(message).filename().string();
+
+  alignas(inotify_event) char buf[8192];
+  std::vector<std::uint32_t> on_name;
+  ssize_t n;
+  while ((n = read(watch, buf, sizeof buf)) > 0)
+    for (char* p = buf; p < buf + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(p);
+      if (e->len && name == e->name) on_name.push_back(e->mask);
+      p += sizeof(inotify_event) + e->len;
+    }
+  close(watch);
+  EXPECT_EQ(on_name, std::vector<std::uint32_t>{IN_MOVED_TO});
 }
 
 TEST(Screenshots, AFolderThatCannotBeMadeFailsWithTheReason) {
