@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace qv::platform {
@@ -76,6 +79,7 @@ Locations choose_locations(const LocationInputs& in) {
       where.make_scores_dir = true;
     }
   }
+  if (!in.cwd_has_font && !in.pictures_dir.empty()) where.shots_dir = join(in.pictures_dir, "Quarvellon");
   return where;
 }
 
@@ -93,6 +97,10 @@ LocationInputs gather_location_inputs(const std::string& scores_option,
   in.scores_option = scores_option;
   in.data_dir_option = data_dir_option;
   in.has_font = [](const std::string& dir) { return file_exists(join(dir, kFontName)); };
+  if (!in.cwd_has_font) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    in.pictures_dir = desktop_pictures_dir(config ? config : "", in.home);
+  }
   return in;
 }
 
@@ -118,6 +126,93 @@ std::string scores_dir(bool make) {
   std::string dir = parent_of(current.scores_file);
   if (make && current.make_scores_dir) make_dirs(dir);
   return dir;
+}
+
+std::string screenshots_dir(bool make) {
+  if (current.shots_dir.empty()) return scores_dir(make);
+  if (make) {
+    std::error_code ignored;  // a folder that cannot be made fails the write
+    std::filesystem::create_directories(current.shots_dir, ignored);
+  }
+  return current.shots_dir;
+}
+
+std::string user_dirs_pictures(const std::string& text, const std::string& home) {
+  static constexpr std::string_view key = "XDG_PICTURES_DIR";
+  std::string found;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + at, end - at);
+    at = end + 1;
+    auto skip_blanks = [&line] {
+      while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    };
+    skip_blanks();
+    if (!line.starts_with(key)) continue;
+    line.remove_prefix(key.size());
+    skip_blanks();
+    if (!line.starts_with('=')) continue;
+    line.remove_prefix(1);
+    skip_blanks();
+    if (!line.starts_with('"')) continue;
+    line.remove_prefix(1);
+    std::string value;
+    if (line.starts_with("$HOME") && (line.size() == 5 || line[5] == '/' || line[5] == '"')) {
+      if (home.empty()) continue;
+      value = home;
+      line.remove_prefix(5);
+    } else if (!line.starts_with('/')) {
+      continue;
+    }
+    // Up to the closing quote; a backslash takes the next character as it is.
+    // Anything a shell would expand makes the line unusable.
+    bool closed = false, usable = true;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      char c = line[i];
+      if (c == '"') {
+        closed = true;
+        break;
+      }
+      if (c == '\\' && i + 1 < line.size()) {
+        value += line[++i];
+      } else if (c == '$' || c == '`') {
+        usable = false;
+        break;
+      } else {
+        value += c;
+      }
+    }
+    if (closed && usable && !value.empty()) found = value;
+  }
+  return found;
+}
+
+std::string desktop_pictures_dir(const std::string& xdg_config_home, const std::string& home) {
+  // A relative $XDG_CONFIG_HOME is invalid and ignored, as for the data home.
+  std::string config;
+  if (!xdg_config_home.empty() && xdg_config_home[0] == '/')
+    config = xdg_config_home;
+  else if (!home.empty())
+    config = join(home, ".config");
+  // Only a regular file is read (a FIFO is never waited on), and only its
+  // first 64 KiB: the file is a few lines long.
+  int fd = -1;
+  if (!config.empty()) fd = open(join(config, "user-dirs.dirs").c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0) {
+    struct stat st;
+    std::string text;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      char buf[4096];
+      ssize_t n;
+      while (text.size() < 65536 && (n = read(fd, buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    if (std::string dir = user_dirs_pictures(text, home); !dir.empty()) return dir;
+  }
+  return home.empty() ? std::string() : join(home, "Pictures");
 }
 
 std::string executable_dir() {

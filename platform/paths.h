@@ -19,6 +19,7 @@ struct Locations {
   std::string font_dir;                 // "" = the current folder
   std::string scores_file = kScoresName;
   bool make_scores_dir = false;         // create the file's folder on first save
+  std::string shots_dir;                // F12 pictures; "" = beside the scores
 };
 
 // What the choice depends on, gathered from the process by
@@ -31,6 +32,7 @@ struct LocationInputs {
   std::string scores_option;           // --scores FILE, "" not given
   std::string data_dir_option;         // --data-dir DIR, "" not given
   std::function<bool(const std::string&)> has_font;  // a folder holds BOLD.CHR
+  std::string pictures_dir;            // the desktop's pictures folder, "" unknown
 };
 
 Locations choose_locations(const LocationInputs& in);
@@ -55,6 +57,19 @@ std::string resolve_font_dir(const char* requested);
 // Folder of the high-score file ("." for a bare name); the user's
 // screenshots go there. Made on demand like the file's folder.
 std::string scores_dir(bool make = false);
+
+// The folder F12 pictures go to, made when `make`: the desktop's pictures
+// folder's Quarvellon for the installed game, else the scores' folder.
+std::string screenshots_dir(bool make = false);
+
+// XDG_PICTURES_DIR as the text of a user-dirs.dirs file sets it: a quoted
+// "$HOME/..." or absolute path, the last one set winning; "" when none is
+// set in that form. Nothing in the text is run or expanded but $HOME.
+std::string user_dirs_pictures(const std::string& text, const std::string& home);
+// The desktop's pictures folder: XDG_PICTURES_DIR from
+// $XDG_CONFIG_HOME/user-dirs.dirs (~/.config by default), else ~/Pictures;
+// "" without a home.
+std::string desktop_pictures_dir(const std::string& xdg_config_home, const std::string& home);
 
 // Folder of the running program, from /proc/self/exe; "" when unknown.
 std::string executable_dir();

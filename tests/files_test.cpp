@@ -273,6 +273,7 @@ TEST(Files, EveryKindOfFileThroughTheRealStartAndSave) {
   test::ScratchDir dir;
   chmod(dir.path().c_str(), 0755);
   int n = 0;
+  std::string skipped;
   for (const auto& c : file_cases()) {
     SCOPED_TRACE(c.what);
     const std::string folder = dir.file("case" + std::to_string(n++));
@@ -282,11 +283,13 @@ TEST(Files, EveryKindOfFileThroughTheRealStartAndSave) {
       return c.run();
     });
     if (r.rfind("skip:", 0) == 0) {
-      std::printf("[ SKIPPED  ] %s: %s\n", c.what, r.c_str());
+      skipped += std::string("\n  ") + c.what + ": " + r;
       continue;
     }
     EXPECT_EQ(r, "");
   }
+  // The other cases have run; a failure among them still fails the test.
+  if (!skipped.empty()) GTEST_SKIP() << "cases that cannot run here:" << skipped;
 }
 
 // A save killed at any moment leaves the old file or the new one, never a

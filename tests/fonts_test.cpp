@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,9 @@ bool inside(const Rect& r, const Rect& limit) {
 }
 
 std::string show(const Rect& r) {
-  return "(" + std::to_string(r.x1) + "," + std::to_string(r.y1) + ")-(" + std::to_string(r.x2) + "," +
-         std::to_string(r.y2) + ")";
+  std::ostringstream s;
+  s << '(' << r.x1 << ',' << r.y1 << ")-(" << r.x2 << ',' << r.y2 << ')';
+  return s.str();
 }
 
 void clear(Rect area) {

@@ -220,7 +220,7 @@ TEST_F(Highs, RankingPlacesAWin) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<Entry> base;
-    for (int k = 0; k < 10; ++k) base.push_back({"E" + std::to_string(k) + "\n", k + 2, 100});
+    for (int k = 0; k < 10; ++k) base.push_back({std::string("E").append(std::to_string(k)).append("\n"), k + 2, 100});
     for (int k = 0; k < 10; ++k) set_entry(HIGH[0][k], base[static_cast<std::size_t>(k)]);
     set_entry(HIGH[1][0], {"OTHER\n", 1, 1});
 

@@ -225,13 +225,14 @@ class Game:
     """One run of the program in a fresh working directory.
 
     `display`: an Xvfb, or None for a run without any display.
-    `files`: {name: bytes} put into the working directory first.
+    `files`: {name: bytes} put into the working directory first (a name
+    may hold folders, which are made).
     `bold_font`: copy the shipped BOLD.CHR there.
     `env`: extra environment (e.g. faketime_env()).
     `stdin`: what standard input is (default /dev/null; "closed" closes it).
     `binary`, `args`: another program file (an installed one), its arguments.
-    `home`: the working directory is also $HOME, and $XDG_DATA_HOME is unset
-    unless `env` sets it.
+    `home`: the working directory is also $HOME, and $XDG_DATA_HOME and
+    $XDG_CONFIG_HOME are unset unless `env` sets them.
     """
 
     def __init__(self, display=None, files=None, bold_font=True, env=None,
@@ -245,6 +246,7 @@ class Game:
         if bold_font:
             shutil.copy(os.path.join(SOURCE_DIR, "BOLD.CHR"), self.dir)
         for name, data in (files or {}).items():
+            os.makedirs(os.path.dirname(os.path.join(self.dir, name)), exist_ok=True)
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(data)
 
@@ -254,6 +256,7 @@ class Game:
             run_env.update(display.env())
         if home:
             run_env.pop("XDG_DATA_HOME", None)
+            run_env.pop("XDG_CONFIG_HOME", None)
             run_env["HOME"] = self.dir
         run_env.update(env or {})
 
@@ -548,23 +551,22 @@ class TestCase(unittest.TestCase):
 
 
 def main():
-    """Runs the module's tests; exit code 77 (CTest's skip) when every test
-    was skipped, 1 on any failure. With QV_REQUIRE_E2E=1 in the environment
-    (CI) a skipped test is a failure."""
+    """Runs the module's tests; 1 on any failure or when no test ran, else
+    exit code 77 (CTest's skip) when any test was skipped, so that CTest
+    counts every skip (.ci/run fails on one it does not allow)."""
     try:
         prog = unittest.main(exit=False, verbosity=2)
     finally:
         if _xvfb:
             _xvfb.stop()
     r = prog.result
-    skipped = {getattr(test, "test_case", test).id() for test, _ in r.skipped}
-    if os.environ.get("QV_REQUIRE_E2E") == "1" and (r.skipped or not r.testsRun):
-        for test, why in r.skipped:
-            print("SKIPPED, which QV_REQUIRE_E2E=1 makes a failure: %s: %s"
-                  % (getattr(test, "test_case", test).id(), why), file=sys.stderr)
-        if not r.testsRun:
-            print("no test ran, which QV_REQUIRE_E2E=1 makes a failure", file=sys.stderr)
+    if not r.wasSuccessful():
         sys.exit(1)
-    if r.testsRun and len(skipped) == r.testsRun and r.wasSuccessful():
+    if not r.testsRun and not r.skipped:
+        print("no test ran", file=sys.stderr)
+        sys.exit(1)
+    if r.skipped:
+        for test, why in r.skipped:
+            print("SKIPPED: %s: %s" % (getattr(test, "test_case", test).id(), why), file=sys.stderr)
         sys.exit(SKIP)
-    sys.exit(0 if r.wasSuccessful() else 1)
+    sys.exit(0)

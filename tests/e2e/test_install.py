@@ -3,6 +3,7 @@ Debian package built with cpack and installed with dpkg into a scratch root
 (the host's package list stands in for the dependencies). Both programs are
 started from $HOME, where no BOLD.CHR lies, in an Xvfb display."""
 
+import glob
 import os
 import re
 import shutil
@@ -10,7 +11,6 @@ import stat
 import struct
 import subprocess
 import tempfile
-import time
 import unittest
 
 import harness
@@ -272,34 +272,36 @@ class FromHome(test_game.FourHolePlay, harness.TestCase):
         with open(os.path.join(folder, harness.HIGHS), "rb") as f:
             self.assertEqual(f.read(), harness.record(b"ADA", 1, 0) + harness.DEFAULT_RECORD * 19)
 
-    def test_scores_in_local_share_or_the_given_file_with_f12_beside_them(self):
+    def test_scores_in_local_share_or_the_given_file_and_f12_in_the_pictures_folder(self):
         binary = os.path.join(prefix(), "games/quarvellon")
         menu = harness.render_headless("move 100 100\nwait 200\nsnapshot m.png\n")["m.png"]
-        cases = {
-            (): ".local/share/quarvellon/",
-            ("--scores", "tables/mine.kvx"): "tables/",
-        }
-        for args, where in cases.items():
-            with self.subTest(args=args), self.game(binary=binary, args=args, bold_font=False,
-                                                    home=True) as g:
-                if where == "tables/":
-                    os.mkdir(os.path.join(g.dir, "tables"))
+        user_dirs = {".config/user-dirs.dirs": b'XDG_PICTURES_DIR="$HOME/Bilder"\n'}
+        relative = {"cfg/user-dirs.dirs": b'XDG_PICTURES_DIR="$HOME/Fotos"\n'}
+        # (arguments, files, environment): the table's file, the pictures' folder
+        cases = [
+            ((), {}, {}, ".local/share/quarvellon/" + harness.HIGHS, "Pictures/Quarvellon/"),
+            (("--scores", "tables/mine.kvx"), user_dirs, {}, "tables/mine.kvx", "Bilder/Quarvellon/"),
+            ((), relative, {"XDG_CONFIG_HOME": "cfg"}, ".local/share/quarvellon/" + harness.HIGHS,
+             "Pictures/Quarvellon/"),  # a relative XDG_CONFIG_HOME is ignored
+        ]
+        for args, config, env, table, where in cases:
+            with self.subTest(args=args, config=sorted(config)), \
+                    self.game(binary=binary, args=args, bold_font=False, home=True, env=env,
+                              files=config) as g:
+                os.makedirs(os.path.join(g.dir, "tables"))
                 g.wait_window()
                 g.move(100, 100)
                 self.settle(g, menu, "menu")
                 g.key("F12")
-                self.assertTrue(harness.wait_until(lambda: any(
-                    f.endswith(".png") for f in files_under(g.dir))), "no screenshot")
-                time.sleep(0.3)
+                shots = harness.wait_until(lambda: glob.glob(os.path.join(g.dir, where, "quarvellon-*.png")))
+                self.assertTrue(shots, "no screenshot in " + where)
                 g.key("Escape")
                 self.assertEqual(g.wait_exit(), 0)
-                written = files_under(g.dir)
-                self.assertEqual(len(written), 2, written)
-                shot, table = sorted(written, key=lambda f: f.endswith(".png"), reverse=True)
-                self.assertTrue(shot.startswith(where + "quarvellon-"), shot)
-                self.assertEqual(table, where + (os.path.basename(args[1]) if args else harness.HIGHS))
-                self.assertEqual(harness.Image.load(os.path.join(g.dir, shot)).data, menu.data)
+                written = [f for f in files_under(g.dir) if f not in config]
+                self.assertEqual(sorted(written), sorted([table, os.path.relpath(shots[0], g.dir)]))
+                self.assertEqual(harness.Image.load(shots[0]).data, menu.data)
                 self.assertEqual(os.path.getsize(os.path.join(g.dir, table)), 20 * 18)
+                self.assertIn(b"Screenshot saved: %s\n" % shots[0].encode(), g.stderr())
 
     def test_an_unusable_data_folder_fails_the_save_with_the_message(self):
         binary = os.path.join(prefix(), "games/quarvellon")

@@ -84,7 +84,6 @@ class WindowModes(harness.TestCase):
             path = harness.wait_until(lambda: glob.glob(os.path.join(g.dir, "quarvellon-*.png")))
             self.assertTrue(path, "no screenshot written")
             self.assertRegex(os.path.basename(path[0]), r"^quarvellon-\d{8}-\d{6}\.png$")
-            time.sleep(0.3)
             shot = harness.Image.load(path[0])
             self.assertEqual((shot.width, shot.height), (640, 480))
             self.assertTrue(shot.data == page.data, "the screenshot differs from the headless picture")
