@@ -7,5 +7,5 @@
 #    package's files with it when it runs (cmake/install.cmake).
 
 add_compile_options(
-  "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=./"
-  "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=./")
+  "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
+  "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
