@@ -36,15 +36,15 @@ def tree_files():
         out = subprocess.run(["git", "-c", "core.quotePath=off", "ls-files"], cwd=SOURCE,
                              capture_output=True, text=True, check=True).stdout
         return sorted(out.splitlines())
-    skip = re.compile(r"(^|/)(build[^/]*|node_modules|__pycache__|\.git)(/|$)")
-    build = os.path.realpath(BUILD)
+    # The folders the source package leaves out (cmake/install.cmake).
+    def skipped(d, n):
+        return (n in ("node_modules", "__pycache__", ".git")
+                or (d == SOURCE and n.startswith("build"))
+                or os.path.realpath(os.path.join(d, n)) == os.path.realpath(BUILD))
     found = []
     for d, dirs, names in os.walk(SOURCE):
-        dirs[:] = [n for n in dirs if os.path.realpath(os.path.join(d, n)) != build]
-        for n in names:
-            rel = os.path.relpath(os.path.join(d, n), SOURCE)
-            if not skip.search(rel):
-                found.append(rel)
+        dirs[:] = [n for n in dirs if not skipped(d, n)]
+        found += [os.path.relpath(os.path.join(d, n), SOURCE) for n in names]
     return sorted(found)
 
 
