@@ -29,8 +29,6 @@ case "$mode" in
     exec node bench/web_bench.mjs build-web
     ;;
   serve)
-    port="${QV_WEB_PORT:-8640}"
-    echo "Quarvellon is served at http://127.0.0.1:$port/ (Ctrl+C stops it)"
-    exec python3 -m http.server --bind 127.0.0.1 --directory build-web "$port"
+    exec python3 scripts/serve.py build-web "${QV_WEB_PORT:-8640}"
     ;;
 esac

@@ -109,7 +109,7 @@ std::string usage_text(const std::string& program) {
          "                    (F9 switches them; the choice is kept)\n"
          "  --scores FILE     keep the high-score tables in FILE\n"
          "  --data-dir DIR    read the title font BOLD.CHR from DIR\n"
-         "  --help            show this help and exit\n"
+         "  -h, --help        show this help and exit\n"
          "  --version         show the version and exit\n"
          "\n"
          "Started in a folder that holds BOLD.CHR, the game keeps its high scores\n"
@@ -119,6 +119,9 @@ std::string usage_text(const std::string& program) {
          "(~/.config/quarvellon/settings).\n";
 }
 
-std::string version_text() { return std::string("quarvellon ") + QV_VERSION + "\n"; }
+std::string version_text() {
+  return std::string("quarvellon ") + QV_VERSION +
+         "\nCopyright (c) 2026 The Quarvellon developers; released under the MIT licence.\n";
+}
 
 }  // namespace qv

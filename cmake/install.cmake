@@ -83,4 +83,20 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_GENERATOR DEB)
+# Reproducible: members in a fixed order and format, every file stamped with
+# the tree's SOURCE_DATE_EPOCH (cmake/cpack_project.cmake).
+set(CPACK_DEBIAN_ARCHIVE_TYPE gnutar)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
+set(CPACK_QV_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+
+# cmake --build build --target package_source: quarvellon-<version>.tar.gz,
+# the files the version control lists (cmake/source_files.cmake prunes the
+# staged tree); the build folders and node_modules are not even copied.
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME quarvellon-${PROJECT_VERSION})
+string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" qv_src_re "${PROJECT_SOURCE_DIR}")
+string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" qv_bin_re "${PROJECT_BINARY_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES
+  "/\\.git/" "/node_modules/" "/__pycache__/" "^${qv_src_re}/build[^/]*/" "^${qv_bin_re}/")
 include(CPack)

@@ -22,6 +22,10 @@ target_link_options(quarvellon_web PRIVATE
   -lidbfs.js
   --pre-js ${PROJECT_SOURCE_DIR}/web/page.js
   --preload-file ${PROJECT_SOURCE_DIR}/BOLD.CHR@/BOLD.CHR)
+add_custom_command(TARGET quarvellon_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DJS=$<TARGET_FILE:quarvellon_web>
+          -DDATA=${PROJECT_BINARY_DIR}/quarvellon.data -P ${PROJECT_SOURCE_DIR}/cmake/web_uuid.cmake
+  VERBATIM)
 set_property(TARGET quarvellon_web APPEND PROPERTY LINK_DEPENDS
   ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/BOLD.CHR)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/index.html

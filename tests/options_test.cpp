@@ -90,7 +90,7 @@ TEST(Options, Table) {
 TEST(Options, UsageNamesEveryOption) {
   std::string usage = usage_text("quarvellon");
   for (const char* opt : {"--fullscreen", "--window", "--scale N", "--symbols", "--scores FILE",
-                          "--data-dir DIR", "--help", "--version"})
+                          "--data-dir DIR", "-h, --help", "--version"})
     EXPECT_NE(usage.find(opt), std::string::npos) << opt;
   EXPECT_EQ(usage.rfind("Usage: quarvellon", 0), 0u);
   EXPECT_EQ(version_text().rfind("quarvellon ", 0), 0u);

@@ -1,6 +1,8 @@
 // Converts the Hershey Roman Triplex data (rowmant.jhf) into the built-in
 // triplex font: a .CHR image for codes 32..254 in code page 437, emitted as
-// a C++ source file.
+// a C++ source file. The Greek letters of the code page come from the
+// Hershey Complex Greek data (greekc.jhf, read from the same folder); the
+// other letters are composed from the Roman glyphs.
 //
 // The glyph data are by Dr. A. V. Hershey (U.S. National Bureau of
 // Standards); the .jhf data format is by James Hurt.
@@ -185,6 +187,78 @@ Glyph dotless(const Glyph& i) {
   return g;
 }
 
+// Code page 437's Greek letters: code, then the glyph's place in the
+// Hershey Greek file (capitals at 'A' + n, small letters at 'a' + n, in the
+// order of the Greek alphabet). 225 is both the sharp s and the beta.
+struct FromGreek {
+  int code;
+  char at;
+};
+const FromGreek kGreek[] = {
+    {224, 'a'},      {225, 'a' + 1},  {226, 'A' + 2},  {227, 'a' + 15}, {228, 'A' + 17},
+    {229, 'a' + 17}, {230, 'a' + 11}, {231, 'a' + 18}, {232, 'A' + 20}, {233, 'A' + 7},
+    {234, 'A' + 23}, {235, 'a' + 3},  {237, 'a' + 20}, {238, 'a' + 4},
+};
+
+Glyph from_hershey(const HersheyGlyph& h) {
+  Glyph g;
+  g.present = true;
+  g.width = h.right - h.left;
+  g.strokes = h.strokes;
+  return g;
+}
+
+// Two letters joined into one (the ligatures): the second moved left by
+// `overlap` units onto the end of the first.
+Glyph ligature(const Glyph& first, const Glyph& second, int overlap) {
+  Glyph g = first;
+  append(g.strokes, shifted(second.strokes, first.width - overlap, 0));
+  g.width = first.width + second.width - overlap;
+  return g;
+}
+
+// A small letter written high (ª º ⁿ): scaled by num/den about the left
+// edge and baseline, raised to end at the cap height, optionally underlined.
+Glyph superior(const Glyph& base, int num, int den, bool underline) {
+  Glyph g;
+  g.present = true;
+  Box b = ink(base.strokes);
+  int lift = 21 - static_cast<int>(std::lround(b.y1 * num / den));
+  auto scale = [&](int v) { return static_cast<int>(std::lround(static_cast<double>(v) * num / den)); };
+  for (const auto& s : base.strokes) {
+    std::vector<Point> t;
+    for (const Point& p : s) {
+      Point q{scale(p.x) + 1, scale(p.y) + lift};
+      if (t.empty() || q.x != t.back().x || q.y != t.back().y) t.push_back(q);
+    }
+    g.strokes.push_back(t);
+  }
+  g.width = scale(base.width) + 2;
+  if (underline) {
+    Box s = ink(g.strokes);
+    int y = lift - 3;
+    g.strokes.push_back({{static_cast<int>(s.x0), y}, {static_cast<int>(s.x1), y}});
+    g.strokes.push_back({{static_cast<int>(s.x0), y - 1}, {static_cast<int>(s.x1), y - 1}});
+  }
+  return g;
+}
+
+// The f with a hook (ƒ): the f slanted and let down below the baseline.
+Glyph hooked_f(const Glyph& f) {
+  Glyph g = f;
+  Box b = ink(f.strokes);
+  const int drop = 7;
+  for (auto& s : g.strokes)
+    for (Point& p : s) {
+      p.y -= drop;
+      p.x += static_cast<int>(std::lround((p.y - b.y0 + drop) / 5.0)) - 2;
+    }
+  Box n = ink(g.strokes);
+  g.strokes = shifted(g.strokes, -static_cast<int>(n.x0) + 1, 0);
+  g.width = static_cast<int>(n.x1 - n.x0) + 3;
+  return g;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +269,10 @@ int main(int argc, char** argv) {
   try {
     std::vector<HersheyGlyph> hershey = read_jhf(argv[1]);
     if (hershey.size() != 96) throw std::runtime_error("expected 96 glyphs for codes 32..127");
+    std::string folder = argv[1];
+    folder = folder.substr(0, folder.find_last_of('/') + 1);
+    std::vector<HersheyGlyph> greek = read_jhf(folder + "greekc.jhf");
+    if (greek.size() != 96) throw std::runtime_error("expected 96 glyphs in greekc.jhf");
 
     ChrFont font;
     font.description = "Quarvellon triplex, from the Hershey Roman Triplex glyphs";
@@ -223,6 +301,13 @@ int main(int argc, char** argv) {
       const Glyph& base = c.base == 'i' ? dotless_i : at(c.base);
       at(c.code) = compose(base, c.mark, hershey);
     }
+    for (const FromGreek& c : kGreek) at(c.code) = from_hershey(greek[c.at - 32]);
+    at(145) = ligature(at('a'), at('e'), 8);   // æ
+    at(146) = ligature(at('A'), at('E'), 11);  // Æ
+    at(159) = hooked_f(at('f'));               // ƒ
+    at(166) = superior(at('a'), 3, 5, true);   // ª
+    at(167) = superior(at('o'), 3, 5, true);   // º
+    at(252) = superior(at('n'), 3, 5, false);  // ⁿ
 
     // Every glyph must lie in its advance and in the cell.
     for (int code = 32; code <= 254; ++code) {

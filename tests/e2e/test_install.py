@@ -19,6 +19,7 @@ import test_game
 BUILD = harness._BUILD
 VERSION = "1.0.0"
 APP_ID = "org.quarvellon.Quarvellon"
+LICENCE = "Copyright (c) 2026 The Quarvellon developers; released under the MIT licence."
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 FILES = sorted([
@@ -149,6 +150,7 @@ class Tree(unittest.TestCase):
             text = f.read()
         for picture in ("menu.png", "game.png"):
             self.assertIn("/%s</image>" % picture, text)
+        self.assertIn("<project_license>MIT</project_license>", text)
 
     def test_manual_page_renders_cleanly(self):
         harness.require("groff")
@@ -158,8 +160,8 @@ class Tree(unittest.TestCase):
         self.assertEqual(r.stderr, b"")
         text = re.sub(".\b", "", r.stdout.decode())  # no overstrikes
         for word in ("--fullscreen", "--scale N", "--scores FILE", "--data-dir DIR",
-                     "$XDG_DATA_HOME/quarvellon/vornhigh.kvx", "F12"):
-            self.assertIn(word, text.replace("\u2010", "-").replace("\u2212", "-"))
+                     "$XDG_DATA_HOME/quarvellon/vornhigh.kvx", "F12", "MIT licence"):
+            self.assertIn(word, " ".join(text.replace("\u2010", "-").replace("\u2212", "-").split()))
 
 
 class Package(unittest.TestCase):
@@ -178,6 +180,26 @@ class Package(unittest.TestCase):
         self.assertEqual(paths, FILES)
         owners = {line.split()[1] for line in listed}
         self.assertEqual(owners, {"root/root"})
+
+    def test_a_package_made_later_elsewhere_has_the_same_bytes_and_no_build_path(self):
+        again = scratch()
+        env = dict(os.environ, **harness.faketime_env("2031-06-01 00:00:00"))
+        r = run("cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-G", "DEB",
+                "-B", again, env=env)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        with open(deb(), "rb") as f, open(os.path.join(again, os.path.basename(deb())), "rb") as g:
+            self.assertTrue(f.read() == g.read(), "the two packages differ")
+        tree = scratch()
+        r = run("dpkg-deb", "-x", deb(), tree)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        folders = {os.path.realpath(BUILD), os.path.realpath(harness.SOURCE_DIR)}
+        for name in files_under(tree):
+            with open(os.path.join(tree, name), "rb") as f:
+                data = f.read()
+            if name.endswith(".gz"):
+                data = subprocess.run(["gzip", "-dc"], input=data, capture_output=True, check=True).stdout
+            for folder in folders:
+                self.assertNotIn(folder.encode(), data, name)
 
     def test_lintian_finds_no_error_or_warning(self):
         harness.require("lintian")
@@ -210,10 +232,12 @@ class CommandLine(unittest.TestCase):
         r = run(self.program(), "--help")
         self.assertEqual((r.returncode, r.stderr), (0, ""))
         self.assertTrue(r.stdout.startswith("Usage: quarvellon [OPTION]...\n"))
-        for opt in ("--fullscreen", "--window", "--scale N", "--scores FILE", "--data-dir DIR"):
+        for opt in ("--fullscreen", "--window", "--scale N", "--scores FILE", "--data-dir DIR",
+                    "-h, --help", "--version"):
             self.assertIn(opt, r.stdout)
+        self.assertEqual(run(self.program(), "-h").stdout, r.stdout)
         r = run(self.program(), "--version")
-        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, "quarvellon %s\n" % VERSION, ""))
+        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, "quarvellon %s\n%s\n" % (VERSION, LICENCE), ""))
 
     def test_bad_command_lines_exit_2_with_the_usage(self):
         usage = run(self.program(), "--help").stdout
@@ -271,6 +295,21 @@ class FromHome(test_game.FourHolePlay, harness.TestCase):
         self.assertEqual(files_under(data), ["quarvellon/" + harness.HIGHS])
         with open(os.path.join(folder, harness.HIGHS), "rb") as f:
             self.assertEqual(f.read(), harness.record(b"ADA", 1, 0) + harness.DEFAULT_RECORD * 19)
+
+    def test_the_window_class_is_the_desktop_entrys(self):
+        # Docks match a window to its launcher by StartupWMClass.
+        harness.require("xprop")
+        p = prefix()
+        with open(os.path.join(p, "share/applications/%s.desktop" % APP_ID)) as f:
+            entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+        with self.game(binary=os.path.join(p, "games/quarvellon"), bold_font=False, home=True) as g:
+            wid = g.wait_window(drawn=False)
+            out = g.display.run("xprop", "-id", wid, "WM_CLASS")
+            g.key("Escape")
+            self.assertEqual(g.wait_exit(), 0)
+        classes = re.findall(r'"([^"]*)"', out)
+        self.assertEqual(len(classes), 2, out)
+        self.assertEqual(entry["StartupWMClass"], classes[1])
 
     def test_scores_in_local_share_or_the_given_file_and_f12_in_the_pictures_folder(self):
         binary = os.path.join(prefix(), "games/quarvellon")

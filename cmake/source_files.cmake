@@ -1,0 +1,32 @@
+# Run by cpack on the staged source tree before it is packed: what the
+# version control lists is kept, the rest (ignored or untracked files) goes.
+# A tree without its history (an unpacked source package) is kept whole.
+find_program(QV_GIT git)
+set(src "${CPACK_QV_SOURCE_DIR}")
+if(NOT QV_GIT OR NOT EXISTS "${src}/.git")
+  return()
+endif()
+execute_process(COMMAND "${QV_GIT}" -c core.quotePath=off ls-files
+  WORKING_DIRECTORY "${src}" OUTPUT_VARIABLE listed RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "git ls-files failed in ${src}")
+endif()
+string(REPLACE "\n" ";" listed "${listed}")
+foreach(top IN LISTS CPACK_TEMPORARY_INSTALL_DIRECTORY)
+  file(GLOB_RECURSE staged LIST_DIRECTORIES false RELATIVE "${top}" "${top}/*")
+  list(REMOVE_ITEM staged ${listed})
+  foreach(f IN LISTS staged)
+    file(REMOVE "${top}/${f}")
+  endforeach()
+  # Folders left empty go too, the deepest first.
+  file(GLOB_RECURSE dirs LIST_DIRECTORIES true "${top}/*")
+  list(SORT dirs ORDER DESCENDING)
+  foreach(d IN LISTS dirs)
+    if(IS_DIRECTORY "${d}")
+      file(GLOB inside "${d}/*" "${d}/.*")
+      if(NOT inside)
+        file(REMOVE_RECURSE "${d}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
