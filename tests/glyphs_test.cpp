@@ -6,8 +6,8 @@
 #include <clocale>
 #include <cstring>
 #include <cwctype>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "menu/nimi.h"
@@ -50,16 +50,18 @@ TEST(Glyphs, EveryLetterNameEntryTakesIsDrawnInBothFonts) {
   for (Font f : {Font{TRIPLEX_FONT, 3}, Font{TRIPLEX_FONT, 1}, Font{DEFAULT_FONT, 1}}) {
     settextstyle(f.font, HORIZ_DIR, f.size);
     // No two letters share a picture (a glyph copied into the wrong code).
-    std::map<std::vector<std::uint8_t>, int> seen;
+    std::vector<std::pair<std::vector<std::uint8_t>, int>> seen;
     for (int code : accepted()) {
       char text[2] = {static_cast<char>(code), 0};
       clearviewport();
       outtextxy(100, 100, text);
       EXPECT_GT(textwidth(text), 0) << "font " << f.font << " code " << code;
       EXPECT_GT(ink({60, 60, 260, 260}), 0) << "font " << f.font << " size " << f.size << " code " << code;
-      auto [at, fresh] = seen.emplace(test::grab({60, 60, 260, 260}), code);
-      EXPECT_TRUE(fresh) << "font " << f.font << " size " << f.size << ": code " << code
-                         << " drawn as code " << at->second;
+      std::vector<std::uint8_t> picture = test::grab({60, 60, 260, 260});
+      auto at = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == picture; });
+      EXPECT_EQ(at, seen.end()) << "font " << f.font << " size " << f.size << ": code " << code
+                                << " drawn as code " << at->second;
+      if (at == seen.end()) seen.emplace_back(std::move(picture), code);
     }
   }
 }
