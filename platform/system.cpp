@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "platform/host.h"
@@ -15,6 +16,11 @@ long calendar_seconds() {
 }
 
 void console_write(const char* text) { platform::host::console_write(text); }
+
+void tell_player(const char* text) {
+  std::fprintf(stderr, "quarvellon: %s\n", text);
+  if (auto* b = platform::machine().backend()) b->tell_player(text);
+}
 
 int console_getch() { return platform::host::console_getch(); }
 

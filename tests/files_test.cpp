@@ -70,7 +70,7 @@ std::vector<std::string> names_in(const std::string& dir) {
 
 int temporaries_in(const std::string& dir) {
   int n = 0;
-  for (const auto& name : names_in(dir)) n += name.rfind(".vornhigh.kvx.", 0) == 0;
+  for (const auto& name : names_in(dir)) n += name.rfind(".vornhigh.kvx.qv-tmp-", 0) == 0;
   return n;
 }
 
@@ -252,14 +252,17 @@ const std::vector<FileCase>& file_cases() {
          test::write_file(kFile, cut_file());
          return expect_saved(start_and_leave(), kFile, good_file());
        }},
-      {"temporaries of killed runs",
+      {"temporaries of killed runs beside a player's backups",
        [] {
          test::write_file(kFile, good_file());
-         test::write_file(".vornhigh.kvx.Ab3dE9", "half");
-         test::write_file(".vornhigh.kvx.kept", "not ours");
+         test::write_file(".vornhigh.kvx.qv-tmp-Ab3dE9", "half");
+         const std::vector<std::string> want = {".vornhigh.kvx.202412", ".vornhigh.kvx.Ab3dE9",
+                                                ".vornhigh.kvx.backup", ".vornhigh.kvx.bak001",
+                                                ".vornhigh.kvx.kept",   kFile};
+         for (const auto& name : want)
+           if (name != kFile) test::write_file(name, "mine");
          std::vector<std::string> at_menu;
          RunResult r = start_and_leave([&] { at_menu = names_in("."); });
-         const std::vector<std::string> want = {".vornhigh.kvx.kept", kFile};
          if (at_menu != want) return std::string("the start did not remove exactly the stale temporary");
          std::string bad = expect_saved(r, kFile, good_file());
          if (!bad.empty()) return bad;
