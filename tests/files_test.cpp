@@ -26,6 +26,7 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
+#include "platform/paths.h"
 #include "tests/game_support.h"
 #include "tests/menu_support.h"
 #include "tests/support.h"
@@ -76,8 +77,35 @@ int temporaries_in(const std::string& dir) {
 
 struct RunResult {
   int code;
-  std::string printed;
+  std::string printed;  // on standard output
   int presents;
+  std::vector<std::string> told;  // the messages for the player
+  std::string errors;   // on standard error
+};
+
+// Output to `fd` while it lives, caught in a pipe.
+class Caught {
+ public:
+  explicit Caught(int fd) : fd_(fd) {
+    if (pipe(pipe_) != 0) pipe_[0] = pipe_[1] = -1;
+    std::fflush(nullptr);
+    saved_ = dup(fd_);
+    dup2(pipe_[1], fd_);
+  }
+  std::string text() {
+    std::fflush(nullptr);
+    dup2(saved_, fd_);
+    close(saved_);
+    close(pipe_[1]);
+    char buf[1024];
+    const ssize_t n = read(pipe_[0], buf, sizeof buf);
+    close(pipe_[0]);
+    return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+  }
+
+ private:
+  int fd_, saved_ = -1;
+  int pipe_[2];
 };
 
 // The whole program, headless: start, the menu, Escape, shutdown. `at_menu`
@@ -90,20 +118,10 @@ RunResult start_and_leave(const std::function<void()>& at_menu = {}) {
   h.wait(100);
   if (at_menu) h.at_idle(at_menu);
   h.key(27);
-  int out[2];
-  if (pipe(out) != 0) return {-1, "pipe", 0};
-  std::fflush(stdout);
-  const int saved = dup(1);
-  dup2(out[1], 1);
+  Caught out(1), err(2);
   const int code = platform::run_headless(h, program_main);
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  close(out[1]);
-  char buf[256];
-  const ssize_t n = read(out[0], buf, sizeof buf);
-  close(out[0]);
-  return {code, std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), h.presented()};
+  std::string errors = err.text();
+  return {code, out.text(), h.presented(), h.told(), errors};
 }
 
 std::string expect_refused(const RunResult& r) {
@@ -115,8 +133,33 @@ std::string expect_refused(const RunResult& r) {
 
 std::string expect_saved(const RunResult& r, const std::string& path, const std::string& bytes) {
   if (r.code != 0) return "exit code " + std::to_string(r.code) + ", printed '" + r.printed + "'";
+  if (!r.told.empty()) return "told the player '" + r.told[0] + "'";
   if (test::read_file(path) != bytes) return "the file does not hold the tables";
   return "";
+}
+
+// Played on from a start that told the player, once, that the scores at
+// `path` cannot be saved, for a reason holding `why`, then left: the save
+// fails as for a read-only file.
+std::string expect_told_not_saved(const RunResult& r, const std::string& path, const std::string& why) {
+  if (r.told.size() != 1) return std::to_string(r.told.size()) + " messages for the player";
+  const std::string& t = r.told[0];
+  if (t.rfind("The high scores cannot be saved: " + path, 0) != 0 || t.find(why) == std::string::npos)
+    return "told '" + t + "'";
+  if (r.errors.find("quarvellon: " + t + "\n") == std::string::npos) return "the console said '" + r.errors + "'";
+  if (r.presents == 0) return "the game did not start";
+  if (r.code != 1 || r.printed != "File could not be opened")
+    return "exit code " + std::to_string(r.code) + ", printed '" + r.printed + "'";
+  return "";
+}
+
+// The scores kept at `file` (as --scores gives), made on first save when
+// `make_dir`.
+void scores_at(const std::string& file, bool make_dir = false) {
+  platform::Locations where;
+  where.scores_file = file;
+  where.make_scores_dir = make_dir;
+  platform::set_locations(where);
 }
 
 struct stat stat_of(const std::string& path) {
@@ -267,6 +310,111 @@ const std::vector<FileCase>& file_cases() {
          std::string bad = expect_saved(r, kFile, good_file());
          if (!bad.empty()) return bad;
          return names_in(".") == want ? std::string() : std::string("files left after the save");
+       }},
+      {"--scores naming a file beside the player's backups of it",
+       [] {
+         scores_at("mine.kvx");
+         test::write_file("mine.kvx", cut_file());
+         test::write_file(".mine.kvx.qv-tmp-x1Y2z3", "half");
+         const std::vector<std::string> want = {".mine.kvx.backup", ".mine.kvx.bak001", "mine.kvx"};
+         test::write_file(".mine.kvx.backup", "mine");
+         test::write_file(".mine.kvx.bak001", "mine");
+         std::string bad = expect_saved(start_and_leave(), "mine.kvx", good_file());
+         if (!bad.empty()) return bad;
+         return names_in(".") == want ? std::string() : std::string("not exactly the stale temporary removed");
+       }},
+      {"the title font, a text file and a short note as --scores: left as they are",
+       [] {
+         const std::string font = test::read_file(std::string(QV_SOURCE_DIR) + "/BOLD.CHR");
+         const std::vector<std::pair<std::string, std::string>> files = {
+             {"BOLD.CHR", font},
+             {"notes.txt", "Buy milk\nCall Anna at six\nThe high scores live in vornhigh.kvx\n"},
+             {"utf8.txt", "K\xc3\xa4ytt\xc3\xa4j\xc3\xa4\n\xc3\xa4\xc3\xb6\n"},
+         };
+         for (const auto& [name, bytes] : files) {
+           test::write_file(name, bytes);
+           scores_at(name);
+           std::string bad = expect_told_not_saved(start_and_leave(), name, "not a high-score file");
+           if (!bad.empty()) return name + ": " + bad;
+           if (test::read_file(name) != bytes) return name + " was written";
+         }
+         return std::string();
+       }},
+      {"write-only file",
+       [] {
+         test::write_file(kFile, good_file());
+         chmod(kFile, 0200);
+         std::string bad = expect_refused(start_and_leave());
+         if (!bad.empty()) return bad;
+         chmod(kFile, 0600);
+         return test::read_file(kFile) == good_file() ? std::string() : std::string("the file changed");
+       }},
+      {"another user's link in a folder all may write, sticky or not",
+       [] {
+         if (!as_root()) return std::string("skip: needs root to plant another user's link");
+         fs::create_directory("home");
+         test::write_file("home/.profile", "export PATH\n");
+         give("home", kPlayer);
+         give("home/.profile", kPlayer);
+         for (mode_t mode : {01777, 0777}) {
+           fs::create_directory("shared");
+           chmod("shared", mode);
+           const std::string link = "shared/vornhigh.kvx";
+           fs::create_symlink(fs::absolute("home/.profile"), link);
+           give(link, kOtherUser);
+           std::string bad = test::in_child([&] {
+             become(kPlayer);
+             scores_at(link);
+             return expect_told_not_saved(start_and_leave(), link, "link");
+           });
+           if (!bad.empty()) return std::to_string(mode) + ": " + bad;
+           if (test::read_file("home/.profile") != "export PATH\n") return std::string("the player's file was written");
+           // The player's own link there is followed.
+           give(link, kPlayer);
+           bad = test::in_child([&] {
+             become(kPlayer);
+             scores_at(link);
+             return expect_saved(start_and_leave(), "home/.profile", test::default_file());
+           });
+           if (!bad.empty()) return "own link: " + bad;
+           test::write_file("home/.profile", "export PATH\n");
+           fs::remove_all("shared");
+         }
+         return std::string();
+       }},
+      {"a new table where none can be made",
+       [] {
+         test::write_file("afile", "x");
+         fs::create_directory("closed");
+         if (as_root()) give("closed", kPlayer);
+         chmod("closed", 0555);
+         struct Place {
+           std::string file;
+           bool make_dir;
+           const char* why;
+         };
+         const std::vector<Place> places = {
+             {"missing/vornhigh.kvx", false, std::strerror(ENOENT)},
+             {"afile/quarvellon/vornhigh.kvx", true, std::strerror(ENOTDIR)},
+             {"closed/vornhigh.kvx", false, std::strerror(EACCES)},
+             {"/proc/vornhigh.kvx", false, ""},
+         };
+         for (const auto& p : places) {
+           std::string bad = test::in_child([&] {
+             if (as_root()) become(kPlayer);
+             scores_at(p.file, p.make_dir);
+             return expect_told_not_saved(start_and_leave(), p.file, p.why);
+           });
+           if (!bad.empty()) return p.file + ": " + bad;
+         }
+         if (fs::exists("missing") || fs::exists("/proc/vornhigh.kvx") || !names_in("closed").empty())
+           return std::string("something was made");
+         // A folder that can be made is, at the start, and nothing else.
+         scores_at("made/quarvellon/vornhigh.kvx", true);
+         std::vector<std::string> at_menu;
+         RunResult r = start_and_leave([&] { at_menu = names_in("made/quarvellon"); });
+         if (!at_menu.empty()) return std::string("files at the start in a made folder");
+         return expect_saved(r, "made/quarvellon/vornhigh.kvx", test::default_file());
        }},
   };
   return cases;
