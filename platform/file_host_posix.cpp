@@ -349,7 +349,6 @@ class PosixUpdate : public HostUpdate {
  public:
   explicit PosixUpdate(Target t) : target_(std::move(t)), lock_(target_.dir) {
     remove_temporaries(target_);
-    step("locked");
   }
 
   HostRead read(std::string& bytes, std::size_t limit) override {
@@ -368,6 +367,7 @@ class PosixUpdate : public HostUpdate {
   // update put there before this one's content was in place.
   bool write_composed(const HostCompose& compose, std::size_t limit) override {
     Seen base = seen_at(target_.path, limit);
+    step("read");
     Seen expect = base;
     for (int round = 0; round < kComposeRounds; ++round) {
       std::string content;

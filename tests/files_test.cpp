@@ -23,6 +23,7 @@
 #include "app/common.h"
 #include "app/frame.h"
 #include "menu/highs.h"
+#include "platform/file_host.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
@@ -73,6 +74,37 @@ int temporaries_in(const std::string& dir) {
   int n = 0;
   for (const auto& name : names_in(dir)) n += name.rfind(".vornhigh.kvx.qv-tmp-", 0) == 0;
   return n;
+}
+
+constexpr long kCalendar = 1'700'000'000L;
+
+// A whole program: a four-hole game won in its first row and named `name`
+// (none when empty), then the menu's exit. The exit code.
+int win_and_leave(HeadlessBackend& h, long calendar, const std::string& name) {
+  if (!name.empty()) {
+    h.wait(100).click(320, 293).wait(300);
+    test::play_row(h, 0, test::hidden_row(calendar));
+    test::press(h, test::GO);
+    h.wait(200).key(' ').wait(200).text(name).key(13).wait(300);
+  }
+  h.key(27);
+  std::memset(HIGH, 0, sizeof HIGH);
+  level = 0;
+  ch = 0;
+  return platform::run_headless(h, program_main);
+}
+
+// The names in the four-hole table of the file here, defaults left out.
+std::vector<std::string> winners_in_file() {
+  std::memset(HIGH, 0, sizeof HIGH);
+  load_highs();
+  std::vector<std::string> winners;
+  for (auto& e : HIGH[0]) {
+    std::string n = e.nimi;
+    if (n != "MASTER-QERLO!\n") winners.push_back(n.substr(0, n.size() - 1));
+  }
+  std::sort(winners.begin(), winners.end());
+  return winners;
 }
 
 struct RunResult {
@@ -492,7 +524,6 @@ TEST(Files, KilledSavesLeaveNoTemporaryBehindTheNextStart) {
 // and all saving at the same moment: every win is in the file, once.
 TEST(Files, GamesSavingIntoOneFolderKeepEveryWin) {
   test::ScratchDir dir;
-  constexpr long kCalendar = 1'700'000'000L;
   const std::vector<std::string> players = {"ALICE", "BOB", "CAROL", "DAVE", ""};
   int ready[2], go[2];
   ASSERT_EQ(pipe(ready), 0);
@@ -509,17 +540,7 @@ TEST(Files, GamesSavingIntoOneFolderKeepEveryWin) {
         char c = 1;
         if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(3);
       });
-      if (!name.empty()) {
-        h.wait(100).click(320, 293).wait(300);
-        test::play_row(h, 0, test::hidden_row(kCalendar));
-        test::press(h, test::GO);
-        h.wait(200).key(' ').wait(200).text(name).key(13).wait(300);
-      }
-      h.key(27);
-      std::memset(HIGH, 0, sizeof HIGH);
-      level = 0;
-      ch = 0;
-      _exit(platform::run_headless(h, program_main) == 0 ? 0 : 4);
+      _exit(win_and_leave(h, kCalendar, name) == 0 ? 0 : 4);
     }
     pids.push_back(pid);
   }
@@ -546,6 +567,53 @@ TEST(Files, GamesSavingIntoOneFolderKeepEveryWin) {
   std::sort(winners.begin(), winners.end());
   EXPECT_EQ(winners, (std::vector<std::string>{"ALICE", "BOB", "CAROL", "DAVE"}));
   for (int k = 0; k < 10; ++k) EXPECT_STREQ(HIGH[1][k].nimi, "MASTER-QERLO!\n");
+}
+
+
+// Stops the process the first time it comes to the step.
+const char* stop_at_step = nullptr;
+void stop_at(const char* step) {
+  if (stop_at_step && std::strcmp(step, stop_at_step) == 0) {
+    stop_at_step = nullptr;
+    raise(SIGSTOP);
+  }
+}
+
+// A save stopped while it holds the lock (a slow disk, a debugger): after
+// reading the file, after writing and syncing its new version, and just
+// before putting it in place. Another game starts (its
+// tidy leaves the stopped save's temporary), wins and saves without the
+// lock; then the stopped save goes on. Both wins are in the file.
+TEST(Files, ASaveStoppedAtAnyStepLosesNoOtherGamesWin) {
+  for (const char* step : {"read", "synced", "renaming"}) {
+    SCOPED_TRACE(step);
+    test::ScratchDir dir;
+    std::fflush(stdout);
+    const pid_t stopped = fork();
+    ASSERT_GE(stopped, 0);
+    if (stopped == 0) {
+      alarm(60);
+      stop_at_step = step;
+      platform::host_set_step_observer(stop_at);
+      HeadlessBackend h(kCalendar);
+      _exit(win_and_leave(h, kCalendar, "ALICE") == 0 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(stopped, &status, WUNTRACED), stopped);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the first save did not reach the step";
+
+    const std::string other = test::in_child([&] {
+      HeadlessBackend h(kCalendar);
+      const int code = win_and_leave(h, kCalendar, "BOB");
+      return code == 0 ? std::string() : "the other game ended with " + std::to_string(code);
+    }, 40);
+    kill(stopped, SIGCONT);
+    ASSERT_EQ(waitpid(stopped, &status, 0), stopped);
+    EXPECT_EQ(other, "");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the stopped save failed";
+    EXPECT_EQ(winners_in_file(), (std::vector<std::string>{"ALICE", "BOB"}));
+    EXPECT_EQ(temporaries_in("."), 0);
+  }
 }
 
 // The save ranks this run's results into the file as another game left it:
