@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/file_host.h"
@@ -128,5 +130,20 @@ std::unique_ptr<HostUpdate> host_begin_update(const char* path) {
 void host_tidy(const char* path) {
   if (path) unlink(temp_name(path).c_str());
 }
+
+// One page, one owner: no link is another user's.
+bool host_link_refused(const char*) { return false; }
+
+std::string host_cannot_create(const char* path) {
+  if (!path) return "no name";
+  const std::string probe = temp_name(path);
+  int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return std::strerror(errno);
+  close(fd);
+  unlink(probe.c_str());
+  return "";
+}
+
+void host_set_step_observer(void (*)(const char*)) {}
 
 }  // namespace qv::platform
