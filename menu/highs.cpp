@@ -89,7 +89,7 @@ bool reads_as_table(FileIn* f) {
 // Tells the player at start-up that this run's wins cannot be saved.
 void tell_not_saved(const std::string& why) {
   const std::string text = "The high scores cannot be saved: " + why +
-                           ". You can play on; no win of this game will be kept.";
+                           ".\nYou can play on; no win of this game will be kept.";
   tell_player(text.c_str());
 }
 

@@ -178,7 +178,9 @@ std::string expect_told_not_saved(const RunResult& r, const std::string& path, c
   const std::string& t = r.told[0];
   if (t.rfind("The high scores cannot be saved: " + path, 0) != 0 || t.find(why) == std::string::npos)
     return "told '" + t + "'";
-  if (r.errors.find("quarvellon: " + t + "\n") == std::string::npos) return "the console said '" + r.errors + "'";
+  std::string line = t;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  if (r.errors.find("quarvellon: " + line + "\n") == std::string::npos) return "the console said '" + r.errors + "'";
   if (r.presents == 0) return "the game did not start";
   if (r.code != 1 || r.printed != "File could not be opened")
     return "exit code " + std::to_string(r.code) + ", printed '" + r.printed + "'";
