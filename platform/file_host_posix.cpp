@@ -175,11 +175,14 @@ int make_temp(const Target& t, std::string& name) {
     name = (t.dir / (temp_prefix(t) + "XXXXXX")).string();
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK) return fd;  // no locks on this file system: a tidy, which needs one, leaves it
+      close(fd);  // a tidy has it, and removes it
+      continue;
+    }
     // A tidy may have taken the name between its making and the lock.
     struct stat mine, there;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &mine) == 0 && lstat(name.c_str(), &there) == 0 &&
-        same_file(mine, there))
-      return fd;
+    if (fstat(fd, &mine) == 0 && lstat(name.c_str(), &there) == 0 && same_file(mine, there)) return fd;
     close(fd);
   }
   errno = EEXIST;
@@ -271,7 +274,7 @@ struct Temp {
 // looked at: anything but `expect` was saved by another update meanwhile,
 // and is handed back in `displaced` for this update to compose from.
 Outcome put_in_place(const Target& t, Temp& temp, const Seen& expect, Seen& displaced, std::size_t limit) {
-  if (expect.state == HostRead::ok) {
+  if (expect.state != HostRead::missing) {
     if (renameat2(AT_FDCWD, temp.name.c_str(), AT_FDCWD, t.path.c_str(), RENAME_EXCHANGE) == 0) {
       displaced = seen_at(temp.name, limit);
       return displaced == expect ? Outcome::done : Outcome::swapped;
@@ -279,8 +282,9 @@ Outcome put_in_place(const Target& t, Temp& temp, const Seen& expect, Seen& disp
   } else if (renameat2(AT_FDCWD, temp.name.c_str(), AT_FDCWD, t.path.c_str(), RENAME_NOREPLACE) == 0) {
     temp.name.clear();
     return Outcome::done;
-  } else if (errno == EEXIST) {
-    displaced = seen_at(t.path, limit);
+  }
+  if ((expect.state != HostRead::missing && errno == ENOENT) || (expect.state == HostRead::missing && errno == EEXIST)) {
+    displaced = seen_at(t.path, limit);  // removed or made meanwhile
     return Outcome::changed;
   }
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return Outcome::failed;

@@ -612,7 +612,7 @@ TEST(Files, ASaveStoppedAtAnyStepLosesNoOtherGamesWin) {
     kill(stopped, SIGCONT);
     ASSERT_EQ(waitpid(stopped, &status, 0), stopped);
     EXPECT_EQ(other, "");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the stopped save failed";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the stopped save failed: status " << status;
     EXPECT_EQ(winners_in_file(), (std::vector<std::string>{"ALICE", "BOB"}));
     EXPECT_EQ(temporaries_in("."), 0);
   }
