@@ -115,7 +115,6 @@ FileOut* file_open_replace(const char* path) {
   return f.release();
 }
 
-
 bool file_write_block(FileOut* f, const void* data, std::size_t n) {
   if (!f) return false;
   f->bytes.append(static_cast<const char*>(data), n);
