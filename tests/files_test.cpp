@@ -595,6 +595,11 @@ TEST(Files, ASaveStoppedAtAnyStepLosesNoOtherGamesWin) {
     ASSERT_GE(stopped, 0);
     if (stopped == 0) {
       alarm(60);
+      // A stopped process in a process group that becomes orphaned is sent
+      // SIGHUP and SIGCONT: in a group of its own, under this process, it
+      // stays stopped until told.
+      setpgid(0, 0);
+      signal(SIGHUP, SIG_IGN);
       stop_at_step = step;
       platform::host_set_step_observer(stop_at);
       HeadlessBackend h(kCalendar);
