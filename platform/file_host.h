@@ -95,7 +95,7 @@ void host_tidy(const char* path);
 std::string host_cannot_create(const char* path);
 
 // Test seam: `observer` is called at the named steps of an update
-// (the file "read" under the lock, the new version "synced", "renaming" it into place); nullptr for none.
+// (the lock "waited out" and given up, the file "read", the new version "synced", "renaming" it into place); nullptr for none.
 void host_set_step_observer(void (*observer)(const char* step));
 
 }  // namespace qv::platform

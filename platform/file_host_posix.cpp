@@ -205,7 +205,11 @@ class FolderLock {
     fd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
     for (int waited = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += kLockStepMs) {
-      if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kLockWaitMs) return;
+      if (errno != EWOULDBLOCK && errno != EINTR) return;
+      if (waited >= kLockWaitMs) {
+        step("waited out");
+        return;
+      }
       struct timespec pause{0, kLockStepMs * 1000000L};
       nanosleep(&pause, nullptr);
     }

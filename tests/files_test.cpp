@@ -572,6 +572,10 @@ TEST(Files, GamesSavingIntoOneFolderKeepEveryWin) {
 }
 
 
+// The steps an update went through, each followed by a space.
+std::string steps_seen;
+void note_step(const char* step) { steps_seen += std::string(step) + " "; }
+
 // Stops the process the first time it comes to the step.
 const char* stop_at_step = nullptr;
 void stop_at(const char* step) {
@@ -583,9 +587,10 @@ void stop_at(const char* step) {
 
 // A save stopped while it holds the lock (a slow disk, a debugger): after
 // reading the file, after writing and syncing its new version, and just
-// before putting it in place. Another game starts (its
-// tidy leaves the stopped save's temporary), wins and saves without the
-// lock; then the stopped save goes on. Both wins are in the file.
+// before putting it in place. Another game starts at once (its tidy leaves
+// the stopped save's temporary and waits for no lock), wins, and saves
+// without the lock once it has waited for it; then the stopped save goes
+// on. Both wins are in the file.
 TEST(Files, ASaveStoppedAtAnyStepLosesNoOtherGamesWin) {
   for (const char* step : {"read", "synced", "renaming"}) {
     SCOPED_TRACE(step);
@@ -610,9 +615,15 @@ TEST(Files, ASaveStoppedAtAnyStepLosesNoOtherGamesWin) {
     ASSERT_TRUE(WIFSTOPPED(status)) << "the first save did not reach the step";
 
     const std::string other = test::in_child([&] {
+      // Its start does not wait for the lock; its save waits, then goes on.
+      platform::host_set_step_observer(note_step);
       HeadlessBackend h(kCalendar);
+      std::string steps_at_menu = "none";
+      h.at_idle([&] { steps_at_menu = steps_seen; });
       const int code = win_and_leave(h, kCalendar, "BOB");
-      return code == 0 ? std::string() : "the other game ended with " + std::to_string(code);
+      if (code != 0) return "the other game ended with " + std::to_string(code);
+      if (!steps_at_menu.empty()) return "steps before the menu: '" + steps_at_menu + "'";
+      return steps_seen.rfind("waited out ", 0) == 0 ? std::string() : "its save's steps: '" + steps_seen + "'";
     }, 40);
     kill(stopped, SIGCONT);
     ASSERT_EQ(waitpid(stopped, &status, 0), stopped);
