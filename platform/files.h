@@ -34,7 +34,7 @@ bool file_link_refused(const char* path);
 std::string file_where(const char* path);
 
 // "" when a new file can be made at `path`, where nothing lies yet (its
-// folder made first where the file's folder is made on first save);
+// folder made first where the high-score file's folder is made);
 // otherwise the reason, in the system's words.
 std::string file_cannot_create(const char* path);
 
