@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/file_host.h"
@@ -37,10 +38,8 @@ EM_JS(void, page_not_kept, (), {
 
 // The name a new version of `path` is written under.
 std::string temp_name(const std::string& path) {
-  auto slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  return dir + "." + base + ".new";
+  const std::filesystem::path p(path);
+  return (p.parent_path() / ("." + p.filename().string() + ".new")).string();
 }
 
 bool write_all(int fd, const void* data, std::size_t n) {
