@@ -3,7 +3,9 @@
 // newline before its last character; every record the file does not hold in
 // full (and every one after it) is the default entry; the tables written
 // back then read back in step (every name its first 20 characters and one
-// newline), and saving those again gives the same bytes.
+// newline), and saving those again gives the same bytes. Bytes that are no
+// table (a row count outside -1 to 999) load as the default tables and are
+// never written over.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -55,6 +57,23 @@ int complete_records(const std::uint8_t* data, std::size_t size) {
   return n;
 }
 
+// Whether the bytes read as a table: every record the file holds, in full or
+// up to where it ends, has a row count from -1 to 999.
+bool is_table(const std::uint8_t* data, std::size_t size) {
+  std::size_t p = 0;
+  for (int n = 0; n < 20; ++n) {
+    std::size_t e = p;
+    while (e < size && e - p < 21 && data[e] != '\n') ++e;
+    if (e < size && e - p < 21) ++e;  // the newline
+    if (size - e < 2) return true;
+    const int rows = static_cast<std::int16_t>(data[e] | (data[e + 1] << 8));
+    if (rows < -1 || rows > 999) return false;
+    if (size - e < 4) return true;
+    p = e + 4;
+  }
+  return true;
+}
+
 bool is_default(const HIGHTYPE& e) {
   return std::strcmp(e.nimi, "MASTER-QERLO!\n") == 0 && e.level == 99 && e.aika == 962;
 }
@@ -88,6 +107,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qv::load_highs();
   } catch (const qv::platform::ProgramExit&) {
     fail("a readable file was refused", -1, -1);
+  }
+  if (!is_table(data, size)) {
+    for (int t = 0; t < 2; ++t)
+      for (int k = 0; k < 10; ++k)
+        if (!is_default(HIGH[t][k])) fail("a file that is no table was loaded", t, k);
+    try {
+      qv::save_highs();
+      fail("a file that is no table was saved over", -1, -1);
+    } catch (const qv::platform::ProgramExit&) {
+    }
+    if (file_bytes() != std::string(reinterpret_cast<const char*>(data), size)) fail("a file that is no table changed", -1, -1);
+    return 0;
   }
   const int complete = complete_records(data, size);
   for (int t = 0; t < 2; ++t)

@@ -1,7 +1,7 @@
 #include "menu/highs.h"
 
 #include <cstring>
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "menu/nimi.h"
@@ -22,6 +22,9 @@ struct StoredResult {
   HIGHTYPE entry;
 };
 std::vector<StoredResult> stored_this_run;
+// The file found at start-up is not the game's to write (not a table, or
+// reached through a refused link): the save leaves it as a read-only one.
+bool leave_file_alone = false;
 
 [[noreturn]] void cannot_open() {
   closegraph();
@@ -64,6 +67,32 @@ void read_tables(FileIn* f, HIGHTYPE (&tables)[2][10]) {
     }
 }
 
+// True when the file reads as a high-score table: records of a name line as
+// the loader takes it (at most 21 bytes, up to a line feed), a row count of
+// -1 to 999 and a time. Text and other files fail at the first row count,
+// whose bytes are then letters. A file that ends inside a record (an empty
+// one too) is a table with damaged records; bytes after the twentieth
+// record are not looked at, as the loader does not.
+bool reads_as_table(FileIn* f) {
+  for (int i = 0; i < 20; ++i) {
+    char line[sizeof(HIGHTYPE::nimi)] = {};
+    if (!file_read_line(line, sizeof line, f)) return true;
+    const int rows = file_read_word(f);
+    if (file_ended(f)) return true;
+    if (rows < -1 || rows > 999) return false;
+    file_read_word(f);
+    if (file_ended(f)) return true;
+  }
+  return true;
+}
+
+// Tells the player at start-up that this run's wins cannot be saved.
+void tell_not_saved(const std::string& why) {
+  const std::string text = "The high scores cannot be saved: " + why +
+                           ".\nYou can play on; no win of this game will be kept.";
+  tell_player(text.c_str());
+}
+
 // The place of a result of `rows` rows and `time` seconds in a table: before
 // the first entry with more rows, or as many rows and more time; 10 when
 // none is. Equal results go below the entries already there.
@@ -82,13 +111,14 @@ void make_room(HIGHTYPE* table, int place) {
 }
 
 // The tables to write: the file as it is now, when it can be read, with the
-// results of this run ranked into it; otherwise the tables in memory.
-void tables_to_save(FileOut* out, HIGHTYPE (&tables)[2][10]) {
+// results of this run ranked into it; otherwise the tables in memory. False
+// when the file is no longer a table.
+bool tables_to_save(FileIn* now, HIGHTYPE (&tables)[2][10]) {
   std::memcpy(tables, HIGH, sizeof HIGH);
-  FileIn* now = file_reread(out);
-  if (!now) return;
+  if (!now) return true;
+  if (!reads_as_table(now)) return false;
+  file_rewind(now);
   read_tables(now, tables);
-  file_close(now);
   for (const StoredResult& r : stored_this_run) {
     HIGHTYPE* table = tables[r.table];
     int place = place_in(table, r.entry.level, r.entry.aika);
@@ -96,11 +126,20 @@ void tables_to_save(FileOut* out, HIGHTYPE (&tables)[2][10]) {
     make_room(table, place);
     table[place] = r.entry;
   }
+  return true;
 }
 
-struct Discard {
-  void operator()(FileOut* f) const { file_discard(f); }
-};
+bool write_tables(const HIGHTYPE (&tables)[2][10], FileOut* out) {
+  bool ok = true;
+  for (auto& taulu : tables)
+    for (auto& e : taulu) {
+      char bytes[21];
+      int n = name_bytes(e.nimi, bytes);
+      ok = ok && file_write_block(out, bytes, static_cast<std::size_t>(n)) && file_write_word(out, e.level) &&
+           file_write_word(out, e.aika);
+    }
+  return ok;
+}
 
 }  // namespace
 
@@ -113,32 +152,51 @@ void forget_stored_results() { stored_this_run.clear(); }
 
 void load_highs() {
   stored_this_run.clear();
+  leave_file_alone = false;
   file_tidy(kFileName);
+  const std::string where = file_where(kFileName);
+  if (file_link_refused(kFileName)) {
+    tell_not_saved(where + " is a link in a folder other users may write, and is not followed");
+    leave_file_alone = true;
+    alusta_highs();
+    return;
+  }
   if (file_unusable(kFileName)) cannot_open();
-  if (file_access(kFileName, kFileRead | kFileWrite) != 0) {
+  if (file_access(kFileName, kFileExists) != 0) {
+    // Not made until the end: find now whether it can be.
+    const std::string why = file_cannot_create(kFileName);
+    if (!why.empty()) tell_not_saved(where + ": " + why);
+    alusta_highs();
+    return;
+  }
+  if (file_access(kFileName, kFileRead) != 0) cannot_open();
+  if (file_access(kFileName, kFileWrite) != 0) {
     alusta_highs();
     return;
   }
   FileIn* f = file_open_read(kFileName);
   if (!f) cannot_open();
+  if (!reads_as_table(f)) {
+    file_close(f);
+    tell_not_saved(where + " is not a high-score file, and is left as it is");
+    leave_file_alone = true;
+    alusta_highs();
+    return;
+  }
+  file_rewind(f);
   read_tables(f, HIGH);
   file_close(f);
 }
 
 void save_highs() {
-  std::unique_ptr<FileOut, Discard> f(file_open_replace(kFileName));
+  if (leave_file_alone) cannot_open();
+  FileOut* f = file_open_replace(kFileName);
   if (!f) cannot_open();
-  HIGHTYPE tables[2][10];
-  tables_to_save(f.get(), tables);
-  bool ok = true;
-  for (auto& taulu : tables)
-    for (auto& e : taulu) {
-      char bytes[21];
-      int n = name_bytes(e.nimi, bytes);
-      ok = ok && file_write_block(f.get(), bytes, static_cast<std::size_t>(n)) &&
-           file_write_word(f.get(), e.level) && file_write_word(f.get(), e.aika);
-    }
-  if (!ok || !file_commit(f.release())) cannot_open();
+  const bool ok = file_commit_composed(f, [](FileIn* now, FileOut* out) {
+    HIGHTYPE tables[2][10];
+    return tables_to_save(now, tables) && write_tables(tables, out);
+  });
+  if (!ok) cannot_open();
   stored_this_run.clear();
 }
 

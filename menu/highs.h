@@ -9,10 +9,15 @@ namespace qv {
 void alusta_highs();
 // Reads both tables from the high-score file at start-up: the default tables
 // when it is missing or read-only, "File could not be opened" and exit code
-// 1 when it cannot be opened; a record not held in full gets the default entry.
+// 1 when it cannot be opened or read; a record not held in full gets the
+// default entry. A file that does not read as a table, or a link another
+// user may have planted, gets the default tables and is left as a
+// read-only file is; so is a missing file where none can be made. The
+// player is told of those at once.
 void load_highs();
 // Writes the tables back at the end: under a lock, the file as it is now
-// with this run's results ranked into it; the message and exit code 1 on failure.
+// with this run's results ranked into it, composed again from the file when
+// another game saved meanwhile; the message and exit code 1 on failure.
 void save_highs();
 // Ranks a won game into `high` (the first entry of a table): `aika` the
 // time in seconds, `rivi` the index from 0 of the winning row. A result

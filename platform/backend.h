@@ -84,6 +84,9 @@ class Backend {
   virtual int refresh_ms() { return 16; }
   // The game moved the pointer (driver 04h or a range that clamped it).
   virtual void pointer_moved(int /*x*/, int /*y*/) {}
+  // A message the player must see before playing on (tell_player); shown
+  // where the backend can, also before start().
+  virtual void tell_player(const std::string& /*text*/) {}
 };
 
 // Backends: add input in arrival order; a quit request (window closed,

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,14 +40,35 @@ enum class HostRead {
 // Never blocks on a FIFO or a device: those are refused.
 HostRead host_read(const char* path, std::string& bytes, std::size_t limit);
 
+// True when `path` is a symbolic link (or leads through one) that the
+// kernel's protected-symlinks rule would not follow, whatever the system's
+// setting: a link in a folder others may write, owned neither by the caller
+// nor by the folder's owner. Such a path is neither read nor written.
+bool host_link_refused(const char* path);
+
+// Builds the new content of a file from the file as it is now (`now_bytes`
+// meaningful when `now` is ok); false gives the update up.
+using HostCompose = std::function<bool(HostRead now, const std::string& now_bytes, std::string& content)>;
+
 // One update of a file. From its start to its end, updates of the same file
-// by other processes wait; destroying it ends the update and removes
-// anything it left unfinished.
+// by other processes wait (for a while: one that holds the lock too long is
+// not waited for); destroying it ends the update and removes anything it
+// left unfinished.
 class HostUpdate {
  public:
   virtual ~HostUpdate() = default;
   // The file as it is now, under the lock.
   virtual HostRead read(std::string& bytes, std::size_t limit) = 0;
+  // Makes compose's content the file's content, as write() does. The file
+  // is read (at most `limit` bytes) and composed from; where it changes
+  // before the new version is in place (another process saved meanwhile,
+  // with or without the lock), the new version is composed again from the
+  // changed file, so no other update's content is lost.
+  virtual bool write_composed(const HostCompose& compose, std::size_t limit) {
+    std::string now, content;
+    HostRead state = read(now, limit);
+    return compose(state, now, content) && write(content.data(), content.size());
+  }
   // Makes `n` bytes the file's content: a new version beside the old one,
   // with the old one's permissions and owner, put in its place in one step;
   // where the folder takes no new file, or the owner cannot be kept, a
@@ -59,11 +81,21 @@ class HostUpdate {
 // Starts an update of `path`. A symbolic link is followed: the file it leads
 // to is updated, in that file's folder. Temporary files that earlier runs
 // left beside the file are removed. nullptr when `path` is something that
-// cannot be written: not a regular file, or a link that leads nowhere.
+// cannot be written: not a regular file, a link that leads nowhere, or a
+// refused link (host_link_refused).
 std::unique_ptr<HostUpdate> host_begin_update(const char* path);
 
-// Removes, under the same lock, the temporary files earlier runs left
-// beside the file at `path` (links followed). Called at start-up.
+// Removes the temporary files earlier runs left beside the file at `path`
+// (links followed); a temporary that a live update holds is left. Never
+// waits for another update. Called at start-up.
 void host_tidy(const char* path);
+
+// "" when a new file can be made at `path` (nothing there yet); otherwise
+// why not, in the system's words. Leaves nothing behind.
+std::string host_cannot_create(const char* path);
+
+// Test seam: `observer` is called at the named steps of an update
+// (the lock "waited out" and given up, the file "read", the new version "synced", "renaming" it into place); nullptr for none.
+void host_set_step_observer(void (*observer)(const char* step));
 
 }  // namespace qv::platform

@@ -1,34 +1,41 @@
 // The system side of the file services on POSIX systems (Linux first):
-// non-blocking opens checked with fstat, a lock on the file's folder, new
-// versions as unnamed files (O_TMPFILE) named and renamed into place, and a
-// checked write in place where the folder takes no new file.
+// non-blocking opens checked with fstat, links followed only where the
+// protected-symlinks rule allows, a lock on the file's folder, new versions
+// as locked temporaries (mkostemp) exchanged into place and checked against
+// saves made meanwhile, and a checked write in place where the folder takes
+// no new file.
 #include "platform/file_host.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
+#include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace qv::platform {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // How long an update waits for another process's update of the same file.
 constexpr int kLockWaitMs = 5000;
 constexpr int kLockStepMs = 10;
-constexpr int kTempNameChars = 6;
+// How often an update composes its content again for a file that keeps
+// changing under it.
+constexpr int kComposeRounds = 100;
+// More than a file of the game holds, for the checks of write().
+constexpr std::size_t kWholeFile = 1 << 20;
 
 bool in_group(gid_t gid) {
   if (gid == getegid()) return true;
@@ -88,73 +95,123 @@ class SizeSignalIgnored {
   struct sigaction old_{};
 };
 
-// The file an update writes, links resolved, split into folder and name.
+// The file an update writes, links resolved, and its folder.
 struct Target {
-  std::string path;  // the file itself
-  std::string dir;   // its folder
+  fs::path path;  // the file itself
+  fs::path dir;   // its folder
   std::string base;  // its name in the folder
 };
 
-bool resolve(const char* path, Target& t) {
-  struct stat st;
-  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-    char* real = realpath(path, nullptr);
-    if (!real) return false;
-    t.path = real;
-    std::free(real);
-  } else {
-    t.path = path;
+fs::path folder_of(const fs::path& p) {
+  fs::path dir = p.parent_path();
+  return dir.empty() ? fs::path(".") : dir;
+}
+
+// The kernel's protected-symlinks rule, sticky bit or not: a link is
+// followed when the caller or the folder's owner owns it, or when nobody
+// else may write the folder.
+bool link_trusted(const fs::path& link, const struct stat& l) {
+  struct stat d;
+  if (stat(folder_of(link).c_str(), &d) != 0) return false;
+  return l.st_uid == geteuid() || l.st_uid == d.st_uid || (d.st_mode & S_IWOTH) == 0;
+}
+
+// Follows the links at `path`, hop by hop; false when one is refused (then
+// `refused` is set), cannot be read or the chain does not end. A link that
+// leads nowhere ends the walk at the missing name.
+bool follow_links(const fs::path& path, fs::path& out, bool* refused = nullptr) {
+  fs::path p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat l;
+    if (lstat(p.c_str(), &l) != 0 || !S_ISLNK(l.st_mode)) {
+      out = p;
+      return true;
+    }
+    if (!link_trusted(p, l)) {
+      if (refused) *refused = true;
+      return false;
+    }
+    std::error_code ec;
+    fs::path to = fs::read_symlink(p, ec);
+    if (ec) return false;
+    p = to.is_absolute() ? to : folder_of(p) / to;
   }
-  auto slash = t.path.rfind('/');
-  t.dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : t.path.substr(0, slash));
-  t.base = slash == std::string::npos ? t.path : t.path.substr(slash + 1);
+  return false;
+}
+
+bool resolve(const char* path, Target& t) {
+  fs::path p;
+  if (!follow_links(path, p)) return false;
+  if (p != fs::path(path)) {
+    std::error_code ec;
+    p = fs::canonical(p, ec);
+    if (ec) return false;
+  }
+  t.path = p;
+  t.dir = folder_of(p);
+  t.base = p.filename().string();
   return !t.base.empty();
 }
 
-std::string in_dir(const Target& t, const std::string& name) {
-  return t.dir == "/" ? "/" + name : t.dir + "/" + name;
+// Temporaries are named "." + the file's name + this marker + six letters
+// or digits (mkostemp's): no name a person gives a backup.
+constexpr const char kTempMarker[] = ".qv-tmp-";
+constexpr std::size_t kTempNameChars = 6;
+
+std::string temp_prefix(const Target& t) { return "." + t.base + kTempMarker; }
+
+bool is_temp_name(const Target& t, const std::string& name) {
+  const std::string prefix = temp_prefix(t);
+  return name.size() == prefix.size() + kTempNameChars && name.compare(0, prefix.size(), prefix) == 0;
 }
 
-const char kNameChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The name of a temporary file beside the target: "." + name + "." and six
-// letters or digits, the pattern host_tidy removes.
-std::string temp_name(const Target& t) {
-  unsigned char r[kTempNameChars];
-  if (getrandom(r, sizeof r, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof r)) {
-    unsigned long long x = static_cast<unsigned long long>(std::time(nullptr)) * 6364136223846793005ULL +
-                           static_cast<unsigned long long>(getpid()) + static_cast<unsigned long long>(clock());
-    for (auto& b : r) {
-      x = x * 6364136223846793005ULL + 1442695040888963407ULL;
-      b = static_cast<unsigned char>(x >> 56);
+// A new temporary beside the target, locked while it is open so that a
+// tidy leaves it; -1 with errno when the folder takes none. `name` gets its
+// path.
+int make_temp(const Target& t, std::string& name) {
+  for (int tries = 0; tries < 100; ++tries) {
+    name = (t.dir / (temp_prefix(t) + "XXXXXX")).string();
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK) return fd;  // no locks on this file system: a tidy, which needs one, leaves it
+      close(fd);  // a tidy has it, and removes it
+      continue;
     }
+    // A tidy may have taken the name between its making and the lock.
+    struct stat mine, there;
+    if (fstat(fd, &mine) == 0 && lstat(name.c_str(), &there) == 0 && same_file(mine, there)) return fd;
+    close(fd);
   }
-  std::string name = "." + t.base + ".";
-  for (unsigned char b : r) name += kNameChars[b % (sizeof kNameChars - 1)];
-  return name;
+  errno = EEXIST;
+  return -1;
 }
 
-bool is_temp_name(const Target& t, const char* name) {
-  std::string s = name;
-  std::string prefix = "." + t.base + ".";
-  if (s.size() != prefix.size() + kTempNameChars || s.compare(0, prefix.size(), prefix) != 0) return false;
-  for (std::size_t i = prefix.size(); i < s.size(); ++i)
-    if (std::string_view(kNameChars).find(s[i]) == std::string_view::npos) return false;
-  return true;
+void (*step_observer)(const char*) = nullptr;
+
+void step(const char* name) {
+  if (step_observer) step_observer(name);
 }
 
 // A lock on the target's folder, held while the object lives: every update
-// of a file in that folder takes it, so updates never overlap. A folder
-// that cannot be opened or locked in time is updated without the lock.
+// of a file in that folder takes it, so updates do not overlap. A folder
+// that cannot be opened or locked in time is updated without the lock; the
+// update then relies on its check before the file is put in place.
 class FolderLock {
  public:
-  explicit FolderLock(const std::string& dir) {
+  explicit FolderLock(const fs::path& dir) {
     fd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
     for (int waited = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += kLockStepMs) {
-      if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kLockWaitMs) return;
-      struct timespec step{0, kLockStepMs * 1000000L};
-      nanosleep(&step, nullptr);
+      if (errno != EWOULDBLOCK && errno != EINTR) return;
+      if (waited >= kLockWaitMs) {
+        step("waited out");
+        return;
+      }
+      struct timespec pause{0, kLockStepMs * 1000000L};
+      nanosleep(&pause, nullptr);
     }
   }
   ~FolderLock() {
@@ -168,48 +225,89 @@ class FolderLock {
   int fd_ = -1;
 };
 
+// Removes the temporaries beside the target that no live update holds: a
+// temporary is removed only once its lock could be taken.
 void remove_temporaries(const Target& t) {
-  DIR* d = opendir(t.dir.c_str());
-  if (!d) return;
-  std::vector<std::string> stale;
-  while (dirent* e = readdir(d))
-    if (is_temp_name(t, e->d_name)) stale.push_back(e->d_name);
-  closedir(d);
-  for (const auto& name : stale) {
-    std::string p = in_dir(t, name);
-    struct stat st;
-    if (lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(p.c_str());
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(t.dir, ec), end; !ec && it != end; it.increment(ec))
+    if (is_temp_name(t, it->path().filename().string())) found.push_back(it->path());
+  for (const auto& p : found) {
+    int fd = open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat held, there;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        lstat(p.c_str(), &there) == 0 && same_file(held, there))
+      unlink(p.c_str());
+    close(fd);
   }
 }
 
 bool folder_refuses(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
-enum class Outcome { done, failed, in_place };
+// What an update saw at the target.
+struct Seen {
+  HostRead state;
+  std::string bytes;
+  bool operator==(const Seen& o) const { return state == o.state && (state != HostRead::ok || bytes == o.bytes); }
+};
 
-// A new file in the target's folder holding `data`, then renamed over the
-// target. An unnamed file gets its name only when it is complete; where the
-// system has no unnamed files, a named one is created.
-Outcome replace(const Target& t, const struct stat* old, const void* data, std::size_t n,
-                int dir_fd) {
-  bool unnamed = true;
-  std::string temp;
-  int fd = open(t.dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    if (folder_refuses(errno)) return Outcome::in_place;
-    unnamed = false;
-    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-      temp = in_dir(t, temp_name(t));
-      fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (fd < 0 && folder_refuses(errno)) return Outcome::in_place;
-      if (fd < 0 && errno != EEXIST) return Outcome::failed;
-    }
-    if (fd < 0) return Outcome::failed;
+Seen seen_at(const fs::path& path, std::size_t limit) {
+  Seen s;
+  s.state = host_read(path.c_str(), s.bytes, limit);
+  return s;
+}
+
+// changed: the target no longer holds what was expected, nothing was put in
+// place; swapped: this content is in place, and the file it took the place
+// of was another update's.
+enum class Outcome { done, failed, in_place, changed, swapped };
+
+// A temporary beside the target, removed unless renamed into place.
+struct Temp {
+  int fd = -1;
+  std::string name;
+  ~Temp() {
+    if (fd >= 0) close(fd);
+    if (!name.empty()) unlink(name.c_str());
   }
-  auto fail = [&](Outcome o) {
-    close(fd);
-    if (!temp.empty()) unlink(temp.c_str());
-    return o;
-  };
+};
+
+// Puts a complete temporary in the target's place. Where the system can,
+// the two are exchanged in one step and the file taken out of place is
+// looked at: anything but `expect` was saved by another update meanwhile,
+// and is handed back in `displaced` for this update to compose from.
+Outcome put_in_place(const Target& t, Temp& temp, const Seen& expect, Seen& displaced, std::size_t limit) {
+  if (expect.state != HostRead::missing) {
+    if (renameat2(AT_FDCWD, temp.name.c_str(), AT_FDCWD, t.path.c_str(), RENAME_EXCHANGE) == 0) {
+      displaced = seen_at(temp.name, limit);
+      return displaced == expect ? Outcome::done : Outcome::swapped;
+    }
+  } else if (renameat2(AT_FDCWD, temp.name.c_str(), AT_FDCWD, t.path.c_str(), RENAME_NOREPLACE) == 0) {
+    temp.name.clear();
+    return Outcome::done;
+  }
+  if ((expect.state != HostRead::missing && errno == ENOENT) || (expect.state == HostRead::missing && errno == EEXIST)) {
+    displaced = seen_at(t.path, limit);  // removed or made meanwhile
+    return Outcome::changed;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return Outcome::failed;
+  // No exchange here: the check just made is the last word.
+  if (std::rename(temp.name.c_str(), t.path.c_str()) != 0) return Outcome::failed;
+  temp.name.clear();
+  return Outcome::done;
+}
+
+// A new file in the target's folder holding `data`, then put in the
+// target's place once the target still holds what `expect` saw.
+Outcome replace(const Target& t, const struct stat* old, const std::string& data, const Seen& expect,
+                Seen& displaced, std::size_t limit, int dir_fd) {
+  Temp temp;
+  temp.fd = make_temp(t, temp.name);
+  if (temp.fd < 0) {
+    temp.name.clear();
+    return folder_refuses(errno) ? Outcome::in_place : Outcome::failed;
+  }
 
   mode_t mode;
   if (old) {
@@ -221,69 +319,86 @@ Outcome replace(const Target& t, const struct stat* old, const void* data, std::
   }
   if (old) {
     struct stat now;
-    if (fstat(fd, &now) != 0) return fail(Outcome::failed);
+    if (fstat(temp.fd, &now) != 0) return Outcome::failed;
     if ((now.st_uid != old->st_uid || now.st_gid != old->st_gid) &&
-        fchown(fd, old->st_uid, old->st_gid) != 0)
-      return fail(Outcome::in_place);  // another user's file is not taken over
+        fchown(temp.fd, old->st_uid, old->st_gid) != 0)
+      return Outcome::in_place;  // another user's file is not taken over
   }
-  fchmod(fd, mode);  // after the owner, which may clear set-id bits
+  fchmod(temp.fd, mode);  // after the owner, which may clear set-id bits
 
   {
     SizeSignalIgnored quiet;
-    if (!write_all(fd, data, n, 0) || fsync(fd) != 0) return fail(Outcome::failed);
+    if (!write_all(temp.fd, data.data(), data.size(), 0) || fsync(temp.fd) != 0) return Outcome::failed;
   }
-  if (unnamed) {
-    std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    for (int tries = 0; temp.empty() && tries < 100; ++tries) {
-      std::string name = in_dir(t, temp_name(t));
-      if (linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
-          linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        temp = name;
-      else if (errno != EEXIST)
-        break;
-    }
-    if (temp.empty()) return fail(Outcome::failed);
-  }
-  if (close(fd) != 0) {
-    unlink(temp.c_str());
-    return Outcome::failed;
-  }
-  if (std::rename(temp.c_str(), t.path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return Outcome::failed;
-  }
-  if (dir_fd >= 0) fsync(dir_fd);
-  return Outcome::done;
+  step("synced");
+  displaced = seen_at(t.path, limit);
+  if (!(displaced == expect)) return Outcome::changed;
+  step("renaming");
+  Outcome o = put_in_place(t, temp, expect, displaced, limit);
+  if (o != Outcome::failed && dir_fd >= 0) fsync(dir_fd);
+  return o;
 }
 
 // The target's own bytes overwritten, then cut to the new length; every
 // step checked.
-bool write_in_place(const Target& t, const void* data, std::size_t n) {
+bool write_in_place(const Target& t, const std::string& data) {
   int fd = open_regular(t.path.c_str(), O_WRONLY);
   if (fd < 0) return false;
   bool ok;
   {
     SizeSignalIgnored quiet;
-    ok = write_all(fd, data, n, 0) && ftruncate(fd, static_cast<off_t>(n)) == 0 && fsync(fd) == 0;
+    ok = write_all(fd, data.data(), data.size(), 0) && ftruncate(fd, static_cast<off_t>(data.size())) == 0 &&
+         fsync(fd) == 0;
   }
   return close(fd) == 0 && ok;
 }
 
 class PosixUpdate : public HostUpdate {
  public:
-  explicit PosixUpdate(Target t) : target_(std::move(t)), lock_(target_.dir) { remove_temporaries(target_); }
+  explicit PosixUpdate(Target t) : target_(std::move(t)), lock_(target_.dir) {
+    remove_temporaries(target_);
+  }
 
   HostRead read(std::string& bytes, std::size_t limit) override {
     return host_read(target_.path.c_str(), bytes, limit);
   }
 
   bool write(const void* data, std::size_t n) override {
-    struct stat old;
-    bool exists = stat(target_.path.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return false;
-    Outcome o = replace(target_, exists ? &old : nullptr, data, n, lock_.fd());
-    if (o == Outcome::in_place && exists) return write_in_place(target_, data, n);
-    return o == Outcome::done;
+    const std::string content(static_cast<const char*>(data), n);
+    return write_composed([&](HostRead, const std::string&, std::string& out) {
+      out = content;
+      return true;
+    }, kWholeFile);
+  }
+
+  // Composes from the file as it is, and again from whatever another
+  // update put there before this one's content was in place.
+  bool write_composed(const HostCompose& compose, std::size_t limit) override {
+    Seen base = seen_at(target_.path, limit);
+    step("read");
+    Seen expect = base;
+    for (int round = 0; round < kComposeRounds; ++round) {
+      std::string content;
+      if (!compose(base.state, base.bytes, content)) return false;
+      struct stat old;
+      bool exists = stat(target_.path.c_str(), &old) == 0;
+      if (exists && !S_ISREG(old.st_mode)) return false;
+      Seen displaced;
+      Outcome o = replace(target_, exists ? &old : nullptr, content, expect, displaced, limit, lock_.fd());
+      if (o == Outcome::in_place) {
+        if (!exists) return false;
+        Seen now = seen_at(target_.path, limit);
+        if (now == expect) return write_in_place(target_, content);
+        base = expect = now;
+        continue;
+      }
+      if (o == Outcome::done || o == Outcome::failed) return o == Outcome::done;
+      // Compose again from the other update's file; where this content took
+      // its place, this content is what the next round replaces.
+      base = displaced;
+      expect = o == Outcome::swapped ? Seen{HostRead::ok, content} : displaced;
+    }
+    return false;
   }
 
  private:
@@ -317,6 +432,7 @@ int host_access(const char* path, int mode) {
 
 HostRead host_read(const char* path, std::string& bytes, std::size_t limit) {
   bytes.clear();
+  if (host_link_refused(path)) return HostRead::refused;
   int fd = open_regular(path, O_RDONLY);
   if (fd < 0) {
     struct stat st;
@@ -345,9 +461,27 @@ std::unique_ptr<HostUpdate> host_begin_update(const char* path) {
 
 void host_tidy(const char* path) {
   Target t;
-  if (!path || !resolve(path, t)) return;
-  FolderLock lock(t.dir);
-  remove_temporaries(t);
+  if (path && resolve(path, t)) remove_temporaries(t);
 }
+
+bool host_link_refused(const char* path) {
+  fs::path end;
+  bool refused = false;
+  return path && !follow_links(path, end, &refused) && refused;
+}
+
+std::string host_cannot_create(const char* path) {
+  Target t;
+  if (!path || !resolve(path, t)) return std::strerror(EINVAL);
+  Temp probe;
+  probe.fd = make_temp(t, probe.name);
+  if (probe.fd < 0) {
+    probe.name.clear();
+    return std::strerror(errno);
+  }
+  return "";
+}
+
+void host_set_step_observer(void (*observer)(const char* step)) { step_observer = observer; }
 
 }  // namespace qv::platform

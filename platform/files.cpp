@@ -30,6 +30,17 @@ bool file_unusable(const char* path) {
   return path && platform::host_kind(platform::resolve_file(path).c_str()) == HostKind::other;
 }
 
+bool file_link_refused(const char* path) {
+  return path && platform::host_link_refused(platform::resolve_file(path).c_str());
+}
+
+std::string file_where(const char* path) { return platform::resolve_file(path); }
+
+std::string file_cannot_create(const char* path) {
+  if (!path) return "no name";
+  return platform::host_cannot_create(platform::resolve_file_for_write(path).c_str());
+}
+
 struct FileIn {
   std::string bytes;
   std::size_t at = 0;
@@ -78,6 +89,10 @@ int file_read_word(FileIn* f) {
 
 bool file_ended(const FileIn* f) { return !f || f->ended; }
 
+void file_rewind(FileIn* f) {
+  if (f) *f = FileIn{std::move(f->bytes)};
+}
+
 void file_close(FileIn* f) { delete f; }
 
 struct FileOut {
@@ -100,13 +115,6 @@ FileOut* file_open_replace(const char* path) {
   return f.release();
 }
 
-FileIn* file_reread(FileOut* f) {
-  if (!f || file_access(f->path.c_str(), kFileRead | kFileWrite) != 0) return nullptr;
-  auto in = std::make_unique<FileIn>();
-  if (f->update->read(in->bytes, kReadLimit) != HostRead::ok) return nullptr;
-  return in.release();
-}
-
 bool file_write_block(FileOut* f, const void* data, std::size_t n) {
   if (!f) return false;
   f->bytes.append(static_cast<const char*>(data), n);
@@ -123,6 +131,21 @@ bool file_commit(FileOut* f) {
   if (!f) return false;
   std::unique_ptr<FileOut> own(f);
   return f->update->write(f->bytes.data(), f->bytes.size());
+}
+
+bool file_commit_composed(FileOut* f, const FileCompose& compose) {
+  if (!f) return false;
+  std::unique_ptr<FileOut> own(f);
+  return f->update->write_composed(
+      [&](HostRead state, const std::string& now_bytes, std::string& content) {
+        FileIn now{now_bytes};
+        const bool usable = state == HostRead::ok && file_access(f->path.c_str(), kFileRead | kFileWrite) == 0;
+        f->bytes.clear();
+        if (!compose(usable ? &now : nullptr, f)) return false;
+        content = f->bytes;
+        return true;
+      },
+      kReadLimit);
 }
 
 void file_discard(FileOut* f) { delete f; }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string>
 
 namespace qv {
 
@@ -22,6 +24,20 @@ int file_access(const char* path, int mode);
 // of those. Such a path cannot be opened.
 bool file_unusable(const char* path);
 
+// True when `path` is a symbolic link that the kernel's protected-symlinks
+// rule would not follow (another user's link in a folder others may write):
+// the file services neither read nor write through it.
+bool file_link_refused(const char* path);
+
+// Where the file services find `path` (the high-score file's name maps to
+// its chosen place), to name it in a message.
+std::string file_where(const char* path);
+
+// "" when a new file can be made at `path`, where nothing lies yet (its
+// folder made first where the high-score file's folder is made);
+// otherwise the reason, in the system's words.
+std::string file_cannot_create(const char* path);
+
 // A file open for reading.
 struct FileIn;
 
@@ -39,6 +55,8 @@ int file_read_word(FileIn* f);
 // for: a line without its newline (and shorter than the limit) or a word
 // without both bytes.
 bool file_ended(const FileIn* f);
+// Back to the first byte, as just opened.
+void file_rewind(FileIn* f);
 void file_close(FileIn* f);
 
 // A new version of a file, to be put in the old one's place. From
@@ -50,10 +68,6 @@ struct FileOut;
 // leads to); the old file is not touched. nullptr when that fails, when
 // `path` is marked read-only, or when it cannot be opened (file_unusable).
 FileOut* file_open_replace(const char* path);
-// The file as it is now, read again while the new version is held; nullptr
-// when it is missing, cannot be read, or is not both readable and writable
-// by its permission bits.
-FileIn* file_reread(FileOut* f);
 // Adds bytes to the new version, which file_commit writes; false without a
 // file.
 bool file_write_block(FileOut* f, const void* data, std::size_t n);
@@ -63,6 +77,15 @@ bool file_write_word(FileOut* f, int word);
 // and the old file stays as it was (when it had to be written in place, it
 // may be partly written).
 bool file_commit(FileOut* f);
+// Builds the new version from the file as it is now (`now` nullptr when it
+// is missing, cannot be read, or is not both readable and writable by its
+// permission bits), writing it into `out`; false gives the save up.
+using FileCompose = std::function<bool(FileIn* now, FileOut* out)>;
+// Puts the new version `compose` builds in place, as file_commit does. When
+// the file changes before that (another game saved meanwhile), the version
+// is built again from the changed file. False when compose gave up or the
+// writing failed.
+bool file_commit_composed(FileOut* f, const FileCompose& compose);
 // Drops the new version; the old file stays as it was.
 void file_discard(FileOut* f);
 

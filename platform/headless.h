@@ -43,6 +43,8 @@ class HeadlessBackend : public Backend {
   std::int64_t script_ms() const { return now_; }
   bool finished() const { return next_ >= items_.size(); }
   int presented() const { return presents_; }
+  // The messages the program told the player (tell_player), in order.
+  const std::vector<std::string>& told() const { return told_; }
 
   // Backend
   bool start(std::string& error) override;
@@ -53,6 +55,7 @@ class HeadlessBackend : public Backend {
   long calendar_seconds() override;
   int ms_to_next_second() override;
   void present(const Frame& frame) override;
+  void tell_player(const std::string& text) override { told_.push_back(text); }
 
  private:
   struct Item {
@@ -71,6 +74,7 @@ class HeadlessBackend : public Backend {
   std::string start_error_;
   bool started_ = false;
   int presents_ = 0;
+  std::vector<std::string> told_;
   int last_x_ = 320, last_y_ = 240;
 };
 

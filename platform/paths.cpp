@@ -18,15 +18,15 @@ namespace {
 
 Locations current;
 
+namespace fs = std::filesystem;
+
 std::string join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
+  return dir.empty() ? name : (fs::path(dir) / name).string();
 }
 
 std::string parent_of(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  const fs::path dir = fs::path(path).parent_path();
+  return dir.empty() ? "." : dir.string();
 }
 
 bool file_exists(const std::string& path) {
@@ -37,14 +37,10 @@ bool file_exists(const std::string& path) {
 // Makes `dir` and its missing parents, private to the user as the XDG base
 // directories are.
 void make_dirs(const std::string& dir) {
-  std::string part;
-  std::size_t start = 0;
-  while (start <= dir.size()) {
-    std::size_t end = dir.find('/', start);
-    if (end == std::string::npos) end = dir.size();
-    part = dir.substr(0, end);
-    if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
-    start = end + 1;
+  fs::path part;
+  for (const fs::path& step : fs::path(dir)) {
+    part /= step;
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
   }
 }
 

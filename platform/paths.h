@@ -18,7 +18,7 @@ constexpr const char* kFontName = "BOLD.CHR";
 struct Locations {
   std::string font_dir;                 // "" = the current folder
   std::string scores_file = kScoresName;
-  bool make_scores_dir = false;         // create the file's folder on first save
+  bool make_scores_dir = false;         // create the file's folder when it is to be written
   std::string shots_dir;                // F12 pictures; "" = beside the scores
 };
 
@@ -47,7 +47,7 @@ const Locations& locations();
 // maps to the chosen file, other names are used as given.
 std::string resolve_file(const char* name);
 // The same for a file about to be written: the high-score file's folder is
-// made first where it is made on first save. Creation failures are left to
+// made first where it is made (make_scores_dir). Creation failures are left to
 // the write, which then fails as for any folder it cannot write.
 std::string resolve_file_for_write(const char* name);
 // The folder initgraph reads fonts from: the one the program names, or the

@@ -116,6 +116,10 @@ class SdlBackend : public Backend {
   void present(const Frame& frame) override;
   int refresh_ms() override { return refresh_ms_; }
   void pointer_moved(int x, int y) override;
+  // Also before the window opens; with no display there the box just fails.
+  void tell_player(const std::string& text) override {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Quarvellon", text.c_str(), window_);
+  }
 
  private:
   void handle(const SDL_Event& e);

@@ -1,5 +1,8 @@
 #include "platform/system.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
 #include <ctime>
 
 #include "platform/host.h"
@@ -15,6 +18,13 @@ long calendar_seconds() {
 }
 
 void console_write(const char* text) { platform::host::console_write(text); }
+
+void tell_player(const char* text) {
+  std::string line = text;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::fprintf(stderr, "quarvellon: %s\n", line.c_str());
+  if (auto* b = platform::machine().backend()) b->tell_player(text);
+}
 
 int console_getch() { return platform::host::console_getch(); }
 

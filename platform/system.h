@@ -8,6 +8,10 @@ long calendar_seconds();
 
 // Text console, used while the graphics mode is off.
 void console_write(const char* text);
+// Tells the player something they must know before playing on: one line on
+// the error console (line breaks in `text` become spaces) and, where the
+// backend can show one, a message box.
+void tell_player(const char* text);
 // One key from the console without echo. Returns at once (with -1) when
 // standard input is not a terminal or is at end of file.
 int console_getch();

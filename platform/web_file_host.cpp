@@ -10,7 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/file_host.h"
@@ -35,10 +38,8 @@ EM_JS(void, page_not_kept, (), {
 
 // The name a new version of `path` is written under.
 std::string temp_name(const std::string& path) {
-  auto slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  return dir + "." + base + ".new";
+  const std::filesystem::path p(path);
+  return (p.parent_path() / ("." + p.filename().string() + ".new")).string();
 }
 
 bool write_all(int fd, const void* data, std::size_t n) {
@@ -128,5 +129,20 @@ std::unique_ptr<HostUpdate> host_begin_update(const char* path) {
 void host_tidy(const char* path) {
   if (path) unlink(temp_name(path).c_str());
 }
+
+// One page, one owner: no link is another user's.
+bool host_link_refused(const char*) { return false; }
+
+std::string host_cannot_create(const char* path) {
+  if (!path) return "no name";
+  const std::string probe = temp_name(path);
+  int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return std::strerror(errno);
+  close(fd);
+  unlink(probe.c_str());
+  return "";
+}
+
+void host_set_step_observer(void (*)(const char*)) {}
 
 }  // namespace qv::platform

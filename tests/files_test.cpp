@@ -23,9 +23,11 @@
 #include "app/common.h"
 #include "app/frame.h"
 #include "menu/highs.h"
+#include "platform/file_host.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
+#include "platform/paths.h"
 #include "tests/game_support.h"
 #include "tests/menu_support.h"
 #include "tests/support.h"
@@ -70,14 +72,72 @@ std::vector<std::string> names_in(const std::string& dir) {
 
 int temporaries_in(const std::string& dir) {
   int n = 0;
-  for (const auto& name : names_in(dir)) n += name.rfind(".vornhigh.kvx.", 0) == 0;
+  for (const auto& name : names_in(dir)) n += name.rfind(".vornhigh.kvx.qv-tmp-", 0) == 0;
   return n;
+}
+
+constexpr long kCalendar = 1'700'000'000L;
+
+// A whole program: a four-hole game won in its first row and named `name`
+// (none when empty), then the menu's exit. The exit code.
+int win_and_leave(HeadlessBackend& h, long calendar, const std::string& name) {
+  if (!name.empty()) {
+    h.wait(100).click(320, 293).wait(300);
+    test::play_row(h, 0, test::hidden_row(calendar));
+    test::press(h, test::GO);
+    h.wait(200).key(' ').wait(200).text(name).key(13).wait(300);
+  }
+  h.key(27);
+  std::memset(HIGH, 0, sizeof HIGH);
+  level = 0;
+  ch = 0;
+  return platform::run_headless(h, program_main);
+}
+
+// The names in the four-hole table of the file here, defaults left out.
+std::vector<std::string> winners_in_file() {
+  std::memset(HIGH, 0, sizeof HIGH);
+  load_highs();
+  std::vector<std::string> winners;
+  for (auto& e : HIGH[0]) {
+    std::string n = e.nimi;
+    if (n != "MASTER-QERLO!\n") winners.push_back(n.substr(0, n.size() - 1));
+  }
+  std::sort(winners.begin(), winners.end());
+  return winners;
 }
 
 struct RunResult {
   int code;
-  std::string printed;
+  std::string printed;  // on standard output
   int presents;
+  std::vector<std::string> told;  // the messages for the player
+  std::string errors;   // on standard error
+};
+
+// Output to `fd` while it lives, caught in a pipe.
+class Caught {
+ public:
+  explicit Caught(int fd) : fd_(fd) {
+    if (pipe(pipe_) != 0) pipe_[0] = pipe_[1] = -1;
+    std::fflush(nullptr);
+    saved_ = dup(fd_);
+    dup2(pipe_[1], fd_);
+  }
+  std::string text() {
+    std::fflush(nullptr);
+    dup2(saved_, fd_);
+    close(saved_);
+    close(pipe_[1]);
+    char buf[1024];
+    const ssize_t n = read(pipe_[0], buf, sizeof buf);
+    close(pipe_[0]);
+    return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+  }
+
+ private:
+  int fd_, saved_ = -1;
+  int pipe_[2];
 };
 
 // The whole program, headless: start, the menu, Escape, shutdown. `at_menu`
@@ -90,20 +150,10 @@ RunResult start_and_leave(const std::function<void()>& at_menu = {}) {
   h.wait(100);
   if (at_menu) h.at_idle(at_menu);
   h.key(27);
-  int out[2];
-  if (pipe(out) != 0) return {-1, "pipe", 0};
-  std::fflush(stdout);
-  const int saved = dup(1);
-  dup2(out[1], 1);
+  Caught out(1), err(2);
   const int code = platform::run_headless(h, program_main);
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  close(out[1]);
-  char buf[256];
-  const ssize_t n = read(out[0], buf, sizeof buf);
-  close(out[0]);
-  return {code, std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), h.presented()};
+  std::string errors = err.text();
+  return {code, out.text(), h.presented(), h.told(), errors};
 }
 
 std::string expect_refused(const RunResult& r) {
@@ -115,8 +165,35 @@ std::string expect_refused(const RunResult& r) {
 
 std::string expect_saved(const RunResult& r, const std::string& path, const std::string& bytes) {
   if (r.code != 0) return "exit code " + std::to_string(r.code) + ", printed '" + r.printed + "'";
+  if (!r.told.empty()) return "told the player '" + r.told[0] + "'";
   if (test::read_file(path) != bytes) return "the file does not hold the tables";
   return "";
+}
+
+// Played on from a start that told the player, once, that the scores at
+// `path` cannot be saved, for a reason holding `why`, then left: the save
+// fails as for a read-only file.
+std::string expect_told_not_saved(const RunResult& r, const std::string& path, const std::string& why) {
+  if (r.told.size() != 1) return std::to_string(r.told.size()) + " messages for the player";
+  const std::string& t = r.told[0];
+  if (t.rfind("The high scores cannot be saved: " + path, 0) != 0 || t.find(why) == std::string::npos)
+    return "told '" + t + "'";
+  std::string line = t;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  if (r.errors.find("quarvellon: " + line + "\n") == std::string::npos) return "the console said '" + r.errors + "'";
+  if (r.presents == 0) return "the game did not start";
+  if (r.code != 1 || r.printed != "File could not be opened")
+    return "exit code " + std::to_string(r.code) + ", printed '" + r.printed + "'";
+  return "";
+}
+
+// The scores kept at `file` (as --scores gives), made on first save when
+// `make_dir`.
+void scores_at(const std::string& file, bool make_dir = false) {
+  platform::Locations where;
+  where.scores_file = file;
+  where.make_scores_dir = make_dir;
+  platform::set_locations(where);
 }
 
 struct stat stat_of(const std::string& path) {
@@ -252,18 +329,126 @@ const std::vector<FileCase>& file_cases() {
          test::write_file(kFile, cut_file());
          return expect_saved(start_and_leave(), kFile, good_file());
        }},
-      {"temporaries of killed runs",
+      {"temporaries of killed runs beside a player's backups",
        [] {
          test::write_file(kFile, good_file());
-         test::write_file(".vornhigh.kvx.Ab3dE9", "half");
-         test::write_file(".vornhigh.kvx.kept", "not ours");
+         test::write_file(".vornhigh.kvx.qv-tmp-Ab3dE9", "half");
+         const std::vector<std::string> want = {".vornhigh.kvx.202412", ".vornhigh.kvx.Ab3dE9",
+                                                ".vornhigh.kvx.backup", ".vornhigh.kvx.bak001",
+                                                ".vornhigh.kvx.kept",   kFile};
+         for (const auto& name : want)
+           if (name != kFile) test::write_file(name, "mine");
          std::vector<std::string> at_menu;
          RunResult r = start_and_leave([&] { at_menu = names_in("."); });
-         const std::vector<std::string> want = {".vornhigh.kvx.kept", kFile};
          if (at_menu != want) return std::string("the start did not remove exactly the stale temporary");
          std::string bad = expect_saved(r, kFile, good_file());
          if (!bad.empty()) return bad;
          return names_in(".") == want ? std::string() : std::string("files left after the save");
+       }},
+      {"--scores naming a file beside the player's backups of it",
+       [] {
+         scores_at("mine.kvx");
+         test::write_file("mine.kvx", cut_file());
+         test::write_file(".mine.kvx.qv-tmp-x1Y2z3", "half");
+         const std::vector<std::string> want = {".mine.kvx.backup", ".mine.kvx.bak001", "mine.kvx"};
+         test::write_file(".mine.kvx.backup", "mine");
+         test::write_file(".mine.kvx.bak001", "mine");
+         std::string bad = expect_saved(start_and_leave(), "mine.kvx", good_file());
+         if (!bad.empty()) return bad;
+         return names_in(".") == want ? std::string() : std::string("not exactly the stale temporary removed");
+       }},
+      {"the title font, a text file and a short note as --scores: left as they are",
+       [] {
+         const std::string font = test::read_file(std::string(QV_SOURCE_DIR) + "/BOLD.CHR");
+         const std::vector<std::pair<std::string, std::string>> files = {
+             {"BOLD.CHR", font},
+             {"notes.txt", "Buy milk\nCall Anna at six\nThe high scores live in vornhigh.kvx\n"},
+             {"utf8.txt", "K\xc3\xa4ytt\xc3\xa4j\xc3\xa4\n\xc3\xa4\xc3\xb6\n"},
+         };
+         for (const auto& [name, bytes] : files) {
+           test::write_file(name, bytes);
+           scores_at(name);
+           std::string bad = expect_told_not_saved(start_and_leave(), name, "not a high-score file");
+           if (!bad.empty()) return name + ": " + bad;
+           if (test::read_file(name) != bytes) return name + " was written";
+         }
+         return std::string();
+       }},
+      {"write-only file",
+       [] {
+         test::write_file(kFile, good_file());
+         chmod(kFile, 0200);
+         std::string bad = expect_refused(start_and_leave());
+         if (!bad.empty()) return bad;
+         chmod(kFile, 0600);
+         return test::read_file(kFile) == good_file() ? std::string() : std::string("the file changed");
+       }},
+      {"another user's link in a folder all may write, sticky or not",
+       [] {
+         if (!as_root()) return std::string("skip: needs root to plant another user's link");
+         fs::create_directory("home");
+         test::write_file("home/.profile", "export PATH\n");
+         give("home", kPlayer);
+         give("home/.profile", kPlayer);
+         for (mode_t mode : {01777, 0777}) {
+           fs::create_directory("shared");
+           chmod("shared", mode);
+           const std::string link = "shared/vornhigh.kvx";
+           fs::create_symlink(fs::absolute("home/.profile"), link);
+           give(link, kOtherUser);
+           std::string bad = test::in_child([&] {
+             become(kPlayer);
+             scores_at(link);
+             return expect_told_not_saved(start_and_leave(), link, "link");
+           });
+           if (!bad.empty()) return std::to_string(mode) + ": " + bad;
+           if (test::read_file("home/.profile") != "export PATH\n") return std::string("the player's file was written");
+           // The player's own link there is followed.
+           give(link, kPlayer);
+           bad = test::in_child([&] {
+             become(kPlayer);
+             scores_at(link);
+             return expect_saved(start_and_leave(), "home/.profile", test::default_file());
+           });
+           if (!bad.empty()) return "own link: " + bad;
+           test::write_file("home/.profile", "export PATH\n");
+           fs::remove_all("shared");
+         }
+         return std::string();
+       }},
+      {"a new table where none can be made",
+       [] {
+         test::write_file("afile", "x");
+         fs::create_directory("closed");
+         if (as_root()) give("closed", kPlayer);
+         chmod("closed", 0555);
+         struct Place {
+           std::string file;
+           bool make_dir;
+           const char* why;
+         };
+         const std::vector<Place> places = {
+             {"missing/vornhigh.kvx", false, std::strerror(ENOENT)},
+             {"afile/quarvellon/vornhigh.kvx", true, std::strerror(ENOTDIR)},
+             {"closed/vornhigh.kvx", false, std::strerror(EACCES)},
+             {"/proc/vornhigh.kvx", false, ""},
+         };
+         for (const auto& p : places) {
+           std::string bad = test::in_child([&] {
+             if (as_root()) become(kPlayer);
+             scores_at(p.file, p.make_dir);
+             return expect_told_not_saved(start_and_leave(), p.file, p.why);
+           });
+           if (!bad.empty()) return p.file + ": " + bad;
+         }
+         if (fs::exists("missing") || fs::exists("/proc/vornhigh.kvx") || !names_in("closed").empty())
+           return std::string("something was made");
+         // A folder that can be made is, at the start, and nothing else.
+         scores_at("made/quarvellon/vornhigh.kvx", true);
+         std::vector<std::string> at_menu;
+         RunResult r = start_and_leave([&] { at_menu = names_in("made/quarvellon"); });
+         if (!at_menu.empty()) return std::string("files at the start in a made folder");
+         return expect_saved(r, "made/quarvellon/vornhigh.kvx", test::default_file());
        }},
   };
   return cases;
@@ -344,7 +529,6 @@ TEST(Files, KilledSavesLeaveNoTemporaryBehindTheNextStart) {
 // and all saving at the same moment: every win is in the file, once.
 TEST(Files, GamesSavingIntoOneFolderKeepEveryWin) {
   test::ScratchDir dir;
-  constexpr long kCalendar = 1'700'000'000L;
   const std::vector<std::string> players = {"ALICE", "BOB", "CAROL", "DAVE", ""};
   int ready[2], go[2];
   ASSERT_EQ(pipe(ready), 0);
@@ -361,17 +545,7 @@ TEST(Files, GamesSavingIntoOneFolderKeepEveryWin) {
         char c = 1;
         if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(3);
       });
-      if (!name.empty()) {
-        h.wait(100).click(320, 293).wait(300);
-        test::play_row(h, 0, test::hidden_row(kCalendar));
-        test::press(h, test::GO);
-        h.wait(200).key(' ').wait(200).text(name).key(13).wait(300);
-      }
-      h.key(27);
-      std::memset(HIGH, 0, sizeof HIGH);
-      level = 0;
-      ch = 0;
-      _exit(platform::run_headless(h, program_main) == 0 ? 0 : 4);
+      _exit(win_and_leave(h, kCalendar, name) == 0 ? 0 : 4);
     }
     pids.push_back(pid);
   }
@@ -398,6 +572,69 @@ TEST(Files, GamesSavingIntoOneFolderKeepEveryWin) {
   std::sort(winners.begin(), winners.end());
   EXPECT_EQ(winners, (std::vector<std::string>{"ALICE", "BOB", "CAROL", "DAVE"}));
   for (int k = 0; k < 10; ++k) EXPECT_STREQ(HIGH[1][k].nimi, "MASTER-QERLO!\n");
+}
+
+
+// The steps an update went through, each followed by a space.
+std::string steps_seen;
+void note_step(const char* step) { steps_seen += std::string(step) + " "; }
+
+// Stops the process the first time it comes to the step.
+const char* stop_at_step = nullptr;
+void stop_at(const char* step) {
+  if (stop_at_step && std::strcmp(step, stop_at_step) == 0) {
+    stop_at_step = nullptr;
+    raise(SIGSTOP);
+  }
+}
+
+// A save stopped while it holds the lock (a slow disk, a debugger): after
+// reading the file, after writing and syncing its new version, and just
+// before putting it in place. Another game starts at once (its tidy leaves
+// the stopped save's temporary and waits for no lock), wins, and saves
+// without the lock once it has waited for it; then the stopped save goes
+// on. Both wins are in the file.
+TEST(Files, ASaveStoppedAtAnyStepLosesNoOtherGamesWin) {
+  for (const char* step : {"read", "synced", "renaming"}) {
+    SCOPED_TRACE(step);
+    test::ScratchDir dir;
+    std::fflush(stdout);
+    const pid_t stopped = fork();
+    ASSERT_GE(stopped, 0);
+    if (stopped == 0) {
+      alarm(60);
+      // A stopped process in a process group that becomes orphaned is sent
+      // SIGHUP and SIGCONT: in a group of its own, under this process, it
+      // stays stopped until told.
+      setpgid(0, 0);
+      signal(SIGHUP, SIG_IGN);
+      stop_at_step = step;
+      platform::host_set_step_observer(stop_at);
+      HeadlessBackend h(kCalendar);
+      _exit(win_and_leave(h, kCalendar, "ALICE") == 0 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(stopped, &status, WUNTRACED), stopped);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the first save did not reach the step";
+
+    const std::string other = test::in_child([&] {
+      // Its start does not wait for the lock; its save waits, then goes on.
+      platform::host_set_step_observer(note_step);
+      HeadlessBackend h(kCalendar);
+      std::string steps_at_menu = "none";
+      h.at_idle([&] { steps_at_menu = steps_seen; });
+      const int code = win_and_leave(h, kCalendar, "BOB");
+      if (code != 0) return "the other game ended with " + std::to_string(code);
+      if (!steps_at_menu.empty()) return "steps before the menu: '" + steps_at_menu + "'";
+      return steps_seen.rfind("waited out ", 0) == 0 ? std::string() : "its save's steps: '" + steps_seen + "'";
+    }, 40);
+    kill(stopped, SIGCONT);
+    ASSERT_EQ(waitpid(stopped, &status, 0), stopped);
+    EXPECT_EQ(other, "");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the stopped save failed: status " << status;
+    EXPECT_EQ(winners_in_file(), (std::vector<std::string>{"ALICE", "BOB"}));
+    EXPECT_EQ(temporaries_in("."), 0);
+  }
 }
 
 // The save ranks this run's results into the file as another game left it:

@@ -117,10 +117,15 @@ TEST_F(Highs, DamagedFilesLoadWithoutHarm) {
   for (char& c : noise) c = static_cast<char>(rng() & 0xFF);
   const std::string valid2 = record({"ONE\n", 1, 2}) + record({"TWO\n", 3, 4});
 
+  auto all_default = [] {
+    for (auto& t : HIGH)
+      for (auto& e : t) EXPECT_TRUE(is_default(e));
+  };
   struct Case {
     const char* what;
     std::string bytes;
     std::function<void()> check;
+    bool table = true;  // false: not a table, left as it is
   };
   const std::vector<Case> cases = {
       {"empty file", "",
@@ -142,8 +147,7 @@ TEST_F(Highs, DamagedFilesLoadWithoutHarm) {
          EXPECT_TRUE(is_default(HIGH[1][8]));
          EXPECT_TRUE(is_default(HIGH[1][9]));
        }},
-      {"name without a newline", std::string(30, 'A') + valid2,
-       [] { EXPECT_EQ(entry_of(HIGH[0][0]).nimi, std::string(21, 'A')); }},
+      {"name without a newline", std::string(30, 'A') + valid2, all_default, false},
       {"zero byte inside a name", record({std::string("AB\0CD\n", 6), 5, 6}) + valid2,
        [] {
          EXPECT_EQ(entry_of(HIGH[0][0]).nimi, "AB");
@@ -155,8 +159,8 @@ TEST_F(Highs, DamagedFilesLoadWithoutHarm) {
          EXPECT_EQ(entry_of(HIGH[1][9]).nimi, "MASTER-QERLO!\n");
          EXPECT_EQ(HIGH[1][9].aika, 962);
        }},
-      {"binary noise", noise, [] {}},
-      {"only newlines", std::string(300, '\n'), [] { EXPECT_EQ(HIGH[0][0].level, 0x0A0A); }},
+      {"binary noise", noise, all_default, false},
+      {"only newlines", std::string(300, '\n'), all_default, false},
   };
 
   for (const auto& c : cases) {
@@ -172,6 +176,11 @@ TEST_F(Highs, DamagedFilesLoadWithoutHarm) {
         EXPECT_TRUE(nl == nullptr || nl[1] == '\0') << "newline inside a name";
       }
     c.check();
+    if (!c.table) {
+      EXPECT_THROW(save_highs(), platform::ProgramExit);
+      EXPECT_EQ(read_file(kFile), c.bytes) << "a file that is no table was written";
+      continue;
+    }
 
     save_highs();
     std::string saved = read_file(kFile);

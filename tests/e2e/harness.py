@@ -354,6 +354,27 @@ class Game:
             raise AssertionError("the window stayed black")
         return wid
 
+    def dismiss_message_box(self, timeout=10.0):
+        """Waits for the message box the program shows before its window
+        (a small top-level window named like it; the name is a UTF-8
+        WM_NAME, which xdotool's search does not read), checks that it is
+        not the game's window, and answers it with Return."""
+        def box():
+            if not self.running():
+                raise AssertionError("program ended (code %s) before its message box"
+                                     % self.proc.returncode)
+            tree = self._x("xwininfo", "-root", "-tree", check=False)
+            m = re.search(r'^\s*(0x[0-9a-f]+) "%s": \(\)\s+(\d+)x(\d+)' % TITLE, tree, re.M)
+            return m and (m.group(1), int(m.group(2)), int(m.group(3)))
+        found = wait_until(box, timeout)
+        if not found:
+            raise AssertionError("no message box")
+        wid, w, h = found
+        if w * h >= WIDTH * HEIGHT:
+            raise AssertionError("a window of %dx%d, not a message box" % (w, h))
+        self._x("xdotool", "windowfocus", "--sync", wid)
+        self._x("xdotool", "key", "Return")
+
     def geometry(self):
         """(x, y, width, height) of the window's client area; updates the
         viewport used for coordinates."""

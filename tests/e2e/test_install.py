@@ -342,13 +342,15 @@ class FromHome(test_game.FourHolePlay, harness.TestCase):
                 self.assertEqual(os.path.getsize(os.path.join(g.dir, table)), 20 * 18)
                 self.assertIn(b"Screenshot saved: %s\n" % shots[0].encode(), g.stderr())
 
-    def test_an_unusable_data_folder_fails_the_save_with_the_message(self):
+    def test_an_unusable_data_folder_is_told_at_start_and_fails_the_save(self):
         binary = os.path.join(prefix(), "games/quarvellon")
         blocker = os.path.join(scratch(), "not-a-folder")
         with open(blocker, "wb") as f:
             f.write(b"keep")
         with self.game(binary=binary, bold_font=False, home=True,
                        env={"XDG_DATA_HOME": blocker}) as g:
+            g.dismiss_message_box()
+            self.assertIn(b"quarvellon: The high scores cannot be saved: " + blocker.encode(), g.stderr())
             g.wait_window()
             g.key("Escape")
             self.assertEqual(g.wait_exit(), 1)
