@@ -93,7 +93,16 @@ void request_quit() { machine().request_quit(); }
 
 void Machine::set_backend(Backend* backend) { backend_ = backend; }
 
-void Machine::queue(const InputEvent& event) { pending_.push_back(event); }
+// Motion right behind motion is taken to its latest position: the machine
+// applies all of it before the program looks again, so nothing could see
+// the positions between, and a flood of motion keeps the queue short.
+void Machine::queue(const InputEvent& event) {
+  if (event.kind == InputEvent::Motion && !pending_.empty() && pending_.back().kind == InputEvent::Motion) {
+    pending_.back() = event;
+    return;
+  }
+  pending_.push_back(event);
+}
 
 void Machine::request_quit() { g_quit.store(true); }
 

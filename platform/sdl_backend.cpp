@@ -109,6 +109,8 @@ class SdlBackend : public Backend {
   void pointer_moved(int x, int y) override;
 
  private:
+  static int SDLCALL filter(void* self, SDL_Event* e);
+  void release_motion();
   void handle(const SDL_Event& e);
   void key_down(const SDL_KeyboardEvent& k);
   void motion(int wx, int wy);
@@ -153,6 +155,10 @@ class SdlBackend : public Backend {
   // the machine's wait watches the connection anyway.
   bool pump_due_ = true;
   std::chrono::steady_clock::time_point last_pump_{};
+  // The latest pointer motion SDL reported, held back from its queue until
+  // another event follows it or the queue is read.
+  SDL_Event held_motion_{};
+  bool motion_held_ = false;
   // Surface values of the sixteen colours and of the pointer's two.
   std::uint32_t lut_[16] = {};
   std::uint64_t pairs_[256] = {};  // two neighbouring pixels at once, left one first
@@ -199,6 +205,8 @@ bool SdlBackend::start(std::string& error) {
 
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
+  motion_held_ = false;
+  SDL_SetEventFilter(filter, this);
   x_fd_ = x11::watch(window_);
   lost_reported_ = false;
   pump_due_ = true;
@@ -214,6 +222,8 @@ void SdlBackend::stop() {
   if (!window_) return;
   const bool lost = x11::lost();
   SDL_Window* window = window_;
+  SDL_SetEventFilter(nullptr, nullptr);
+  motion_held_ = false;
   x11::unwatch();
   x_fd_ = -1;
   window_ = nullptr;
@@ -233,15 +243,51 @@ void SdlBackend::check_connection() {
   queue_input(InputEvent{InputEvent::Quit});
 }
 
+// Called by SDL as it queues each event, before it is queued. What the X
+// connection reports is noted here and never queued, and pointer motion
+// waits outside the queue, each motion replacing the one before, until some
+// other event follows: a flood of motion then costs one queued event, while
+// every button and key still comes after the motion that preceded it.
+int SDLCALL SdlBackend::filter(void* self, SDL_Event* e) {
+  auto* b = static_cast<SdlBackend*>(self);
+  switch (e->type) {
+    case SDL_SYSWMEVENT:
+      x11::note_event(*e);
+      return 0;
+    case SDL_MOUSEMOTION:
+      b->held_motion_ = *e;
+      b->motion_held_ = true;
+      return 0;
+    default:
+      b->release_motion();
+      return 1;
+  }
+}
+
+// The held motion into SDL's queue, behind what is there already.
+void SdlBackend::release_motion() {
+  if (!motion_held_) return;
+  motion_held_ = false;
+  SDL_PeepEvents(&held_motion_, 1, SDL_ADDEVENT, 0, 0);
+}
+
 void SdlBackend::pump() {
   if (!window_ || lost_reported_) return;
   const auto now = std::chrono::steady_clock::now();
   if (!pump_due_ && now - last_pump_ < std::chrono::milliseconds(2)) return;
   last_pump_ = now;
   pump_due_ = false;
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    handle(e);
+  SDL_PumpEvents();
+  release_motion();
+  // A bounded batch per pump: the machine looks at quit requests between
+  // pumps, and what is left waits for the next one.
+  constexpr int kBatch = 64, kMostPerPump = 1024;
+  SDL_Event batch[kBatch];
+  for (int taken = 0; taken < kMostPerPump;) {
+    const int n = SDL_PeepEvents(batch, kBatch, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (n <= 0) break;
+    for (int i = 0; i < n; ++i) handle(batch[i]);
+    taken += n;
     pump_due_ = true;
   }
   check_connection();
@@ -251,12 +297,19 @@ void SdlBackend::block(int ms) {
   if (!window_ || lost_reported_) return;
   pump_due_ = true;
   if (x_fd_ < 0) {
-    // SDL's wait does not wake for a signal: keep waits short enough that
-    // SIGINT and SIGTERM are answered promptly.
-    constexpr int kLongestWait = 100;
+    // SDL's wait does not wake for a signal, nor for motion held outside
+    // its queue: short waits, so that both are answered promptly.
+    constexpr int kLongestWait = 100, kStep = 10;
+    int left = ms == kNoTimeout ? kLongestWait : std::clamp(ms, 1, kLongestWait);
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, ms == kNoTimeout ? kLongestWait : std::clamp(ms, 1, kLongestWait)))
-      handle(e);
+    while (left > 0 && !motion_held_ && !host::quit_signalled()) {
+      const int step = std::min(left, kStep);
+      if (SDL_WaitEventTimeout(&e, step)) {
+        handle(e);
+        break;
+      }
+      left -= step;
+    }
     pump();
     return;
   }
@@ -265,7 +318,7 @@ void SdlBackend::block(int ms) {
   SDL_PumpEvents();
   check_connection();
   if (lost_reported_) return;
-  if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+  if (!motion_held_ && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
     pollfd fds[2] = {{x_fd_, POLLIN, 0}, {host::quit_wake_fd(), POLLIN, 0}};
     ::poll(fds, fds[1].fd >= 0 ? 2 : 1, ms == kNoTimeout ? -1 : std::max(ms, 1));
     pump_due_ = true;
@@ -512,10 +565,6 @@ void SdlBackend::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       queue_input(InputEvent{InputEvent::Quit});
-      break;
-    case SDL_SYSWMEVENT:
-      x11::note_event(e);
-      check_connection();
       break;
     case SDL_WINDOWEVENT:
       if (e.window.windowID != SDL_GetWindowID(window_)) break;
