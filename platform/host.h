@@ -8,7 +8,8 @@ namespace qv::platform::host {
 
 // SIGINT, SIGTERM and SIGHUP become quit requests: the next input service
 // ends the program's run through its quit path. Installed first thing in
-// main, so that no later start-up step runs without them.
+// main, so that no later start-up step runs without them. A SIGINT or SIGHUP
+// that is ignored when the program starts stays ignored.
 void install_quit_signals();
 // True once a quit signal has arrived.
 bool quit_signalled();

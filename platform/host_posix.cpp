@@ -65,7 +65,13 @@ void install_quit_signals() {
   sa.sa_handler = on_quit_signal;
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&sa.sa_mask, sig);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // A SIGHUP or SIGINT the starting process ignores (nohup, a shell's
+    // background job) stays ignored.
+    struct sigaction inherited;
+    if (sig != SIGTERM && sigaction(sig, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
 }
 
 bool quit_signalled() { return g_signalled != 0; }

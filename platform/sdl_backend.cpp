@@ -220,16 +220,19 @@ bool SdlBackend::start(std::string& error) {
 
 void SdlBackend::stop() {
   if (!window_) return;
-  const bool lost = x11::lost();
-  SDL_Window* window = window_;
   SDL_SetEventFilter(nullptr, nullptr);
   motion_held_ = false;
-  x11::unwatch();
+  SDL_Window* window = window_;
   x_fd_ = -1;
   window_ = nullptr;
   surface_ = nullptr;
   // With the X server or the window gone there is nothing to take down;
-  // the process is about to end.
+  // the process is about to end. The tables are saved before the window
+  // closes: a display that does not answer (a stopped X server) holds up
+  // the end by this long at most, and is then left as a lost one.
+  constexpr int kLongestAnswerMs = 1000;
+  const bool lost = x11::lost() || !x11::answers(kLongestAnswerMs);
+  x11::unwatch();
   if (lost) return;
   SDL_StopTextInput();
   SDL_DestroyWindow(window);

@@ -3,6 +3,14 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <thread>
 
 namespace qv::platform::x11 {
 
@@ -10,7 +18,7 @@ namespace {
 
 Display* g_display = nullptr;
 Window g_window = 0;
-bool g_lost = false;
+std::atomic<bool> g_lost{false};  // the watchdog of bounded() sets it too
 int (*g_previous_error)(Display*, XErrorEvent*) = nullptr;
 
 // The connection is gone: let Xlib return from the call that found it
@@ -68,6 +76,36 @@ void note_event(const SDL_Event& event) {
   if (!msg || msg->subsystem != SDL_SYSWM_X11 || !g_window) return;
   const XEvent& x = msg->msg.x11.event;
   if (x.type == DestroyNotify && x.xdestroywindow.window == g_window) g_lost = true;
+}
+
+bool answers(int ms) {
+  if (!g_display || g_lost) return !g_lost;
+  Display* display = g_display;
+  const int fd = ConnectionNumber(display);
+  // Writing to the cut connection must not end the process.
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previous);
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(m);
+    if (!cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return done; })) {
+      g_lost = true;
+      ::shutdown(fd, SHUT_RDWR);
+    }
+  });
+  XSync(display, False);
+  {
+    std::lock_guard lock(m);
+    done = true;
+  }
+  cv.notify_one();
+  watchdog.join();
+  sigaction(SIGPIPE, &previous, nullptr);
+  return !g_lost;
 }
 
 }  // namespace qv::platform::x11

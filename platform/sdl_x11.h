@@ -21,5 +21,9 @@ bool lost();
 bool desktop_pointer(int& x, int& y);
 // An SDL_SYSWMEVENT: notes the destruction of the window.
 void note_event(const SDL_Event& event);
+// True if the X server answers a round trip within `ms` milliseconds (or
+// nothing is watched). If it does not (a stopped server), the connection is
+// cut, which ends the wait, and the display counts as lost from then on.
+bool answers(int ms);
 
 }  // namespace qv::platform::x11

@@ -1,6 +1,7 @@
-"""Ways the program ends from outside (the X server or the window lost,
-SIGHUP), a failure message written where nobody takes it, and where the arrow
-stands right after the start."""
+"""Ways the program ends from outside (the X server or the window lost, a
+stopped X server, SIGHUP, signals ignored at the start), a failure message
+written where nobody takes it, and where the arrow stands right after the
+start."""
 
 import os
 import resource
@@ -57,6 +58,47 @@ class Endings(test_game.FourHolePlay, harness.TestCase):
                                      b"BO\n" + struct.pack("<hh", 1, 0) + default_record() * 19)
             finally:
                 x.stop()
+
+    def test_a_stopped_x_server_keeps_no_table_from_being_saved(self):
+        x = harness.Xvfb()
+        try:
+            with harness.Game(display=x, env=harness.faketime_env(test_game.FROZEN)) as g:
+                self.half_typed_name(g)
+                x.proc.send_signal(signal.SIGSTOP)
+                sent = time.monotonic()
+                g.terminate()
+                want = b"BO\n" + struct.pack("<hh", 1, 0) + default_record() * 19
+                # The tables are written before the window is taken down,
+                # which the stopped server cannot answer.
+                self.assertTrue(harness.wait_until(lambda: g.file(harness.HIGHS) == want, timeout=5),
+                                g.file(harness.HIGHS))
+                saved = time.monotonic() - sent
+                self.assertEqual(g.wait_exit(10), 0, g.stdout() + g.stderr())
+                ended = time.monotonic() - sent
+                # Bounds that catch a hang, not a speed: the save needs no
+                # display at all, the window's end waits a second at most.
+                self.assertLess(saved, 2)
+                self.assertLess(ended, 4)
+        finally:
+            x.proc.send_signal(signal.SIGCONT)
+            x.stop()
+
+    def test_signals_ignored_at_the_start_stay_ignored(self):
+        # nohup ignores SIGHUP; a shell's trap "" ignores what it names.
+        cases = {signal.SIGHUP: ("nohup", harness.BINARY),
+                 signal.SIGINT: ("sh", "-c", 'trap "" INT; exec "$0"', harness.BINARY)}
+        for sig, (binary, *args) in cases.items():
+            with self.subTest(sig.name), self.game(binary=shutil.which(binary), args=args) as g:
+                g.wait_window()
+                g.terminate(sig)
+                time.sleep(0.5)
+                self.assertTrue(g.running(), "ended by an ignored %s" % sig.name)
+                before = g.capture().data
+                g.click(320, 245)  # still playing: VIEW HIGHSCORES changes the screen
+                self.assertTrue(harness.wait_until(lambda: g.capture().data != before), "no answer to a click")
+                g.terminate(signal.SIGTERM)
+                self.assertEqual(g.wait_exit(), 0)
+                self.assertEqual(g.file(harness.HIGHS), default_record() * 20)
 
     def test_sighup_ends_as_sigterm_does(self):
         with self.game() as g:
