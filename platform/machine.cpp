@@ -187,7 +187,7 @@ bool Machine::apply_input() {
 
 void Machine::present_now() {
   if (!backend_) return;
-  bool visible = gfx.active && mouse.visible >= 0 && mouse.enabled;
+  bool visible = pointer_shown();
   Frame f{&pixels, dac.data(), visible, mouse.x, mouse.y};
   // Frames are paced from the start of a present, so that its own cost
   // does not lengthen the period.
@@ -213,7 +213,7 @@ void Machine::poll() {
   progressed = apply_input() || progressed;
   if (progressed) idle_polls_ = 0;
 
-  bool visible = gfx.active && mouse.visible >= 0 && mouse.enabled;
+  bool visible = pointer_shown();
   bool pointer_changed = visible != last_shown_visible_ ||
                          (visible && (mouse.x != last_shown_x_ || mouse.y != last_shown_y_));
   bool needs = gfx.active && (dirty_ || pointer_changed);

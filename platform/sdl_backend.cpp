@@ -22,7 +22,9 @@
 
 #include "platform/host.h"
 #include "platform/keys.h"
+#include "platform/presenter.h"
 #include "platform/sdl_x11.h"
+#include "platform/switches.h"
 #include "platform/viewport.h"
 
 namespace qv::platform {
@@ -74,11 +76,6 @@ int key_of(SDL_Keycode sym, SDL_Scancode sc) {
   return key::kOther;
 }
 
-// A rectangle of the screen, [x0, x1) x [y0, y1).
-struct Span {
-  int x0, y0, x1, y1;
-};
-
 // Where the desktop pointer stands now; false where that cannot be asked.
 bool desktop_pointer(int& x, int& y) {
   if (x11::desktop_pointer(x, y)) return true;
@@ -115,11 +112,9 @@ class SdlBackend : public Backend {
   void key_down(const SDL_KeyboardEvent& k);
   void motion(int wx, int wy);
   Viewport event_viewport() const;
-  int changed_spans(const Frame& frame, Span* spans, int most);
+  bool surface_buffer(PixelBuffer& buffer, Viewport& v);
   void show();
   void show_spans(const Span* spans, int count);
-  void convert(const Span& span, const Viewport& v);
-  void map_colours();
   void toggle_fullscreen();
   void check_connection();
   void set_fullscreen(bool full);
@@ -134,13 +129,7 @@ class SdlBackend : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   // The last presented frame, shown again when the window needs it.
-  Pixels shown_{};
-  std::array<std::uint8_t, 64 * 3> shown_dac_{};
-  bool shown_pointer_ = false;
-  int shown_x_ = 0, shown_y_ = 0;
-  bool have_frame_ = false;
-  bool first_reported_ = false;
-  bool report_frames_ = false;
+  Presenter presenter_;
   int refresh_ms_ = 16;
   // Last position given to the machine; -1 forces the next one through.
   int last_x_ = -1, last_y_ = -1;
@@ -159,10 +148,6 @@ class SdlBackend : public Backend {
   // another event follows it or the queue is read.
   SDL_Event held_motion_{};
   bool motion_held_ = false;
-  // Surface values of the sixteen colours and of the pointer's two.
-  std::uint32_t lut_[16] = {};
-  std::uint64_t pairs_[256] = {};  // two neighbouring pixels at once, left one first
-  std::uint32_t arrow_black_ = 0, arrow_white_ = 0;
 };
 
 bool SdlBackend::start(std::string& error) {
@@ -211,9 +196,8 @@ bool SdlBackend::start(std::string& error) {
   lost_reported_ = false;
   pump_due_ = true;
   pointer_followed_ = !desktop_pointer(start_gx_, start_gy_);
-  report_frames_ = std::getenv("QV_REPORT_FRAMES") != nullptr;
   // Nothing is shown before the first frame, which follows at once.
-  have_frame_ = false;
+  presenter_ = Presenter{};
   last_x_ = last_y_ = -1;
   return true;
 }
@@ -337,110 +321,13 @@ int SdlBackend::ms_to_next_second() {
 }
 
 void SdlBackend::present(const Frame& frame) {
-  constexpr int kMostSpans = 8;
-  Span spans[kMostSpans];
-  int count = -1;  // the whole window
-  if (have_frame_ && std::memcmp(shown_dac_.data(), frame.dac, shown_dac_.size()) == 0)
-    count = changed_spans(frame, spans, kMostSpans);
-  else
-    shown_ = *frame.pixels;
-  std::memcpy(shown_dac_.data(), frame.dac, shown_dac_.size());
-  shown_pointer_ = frame.pointer_visible;
-  shown_x_ = frame.pointer_x;
-  shown_y_ = frame.pointer_y;
-  have_frame_ = true;
+  Span spans[Presenter::kMostSpans];
+  const int count = presenter_.take(frame, spans);
   if (count < 0)
     show();
   else if (count > 0)
     show_spans(spans, count);
-  if (report_frames_ || !first_reported_) {
-    // With QV_REPORT_FIRST_FRAME set, the CLOCK_MONOTONIC time of the first
-    // presented frame goes to stderr (the start-up benchmark reads it); with
-    // QV_REPORT_FRAMES, that of every frame with the pointer it shows.
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    if (!first_reported_ && std::getenv("QV_REPORT_FIRST_FRAME"))
-      std::fprintf(stderr, "first frame %lld.%09ld\n", static_cast<long long>(ts.tv_sec), ts.tv_nsec);
-    if (report_frames_)
-      std::fprintf(stderr, "frame %lld.%09ld %d %d %d\n", static_cast<long long>(ts.tv_sec), ts.tv_nsec,
-                   frame.pointer_visible ? 1 : 0, frame.pointer_x, frame.pointer_y);
-    first_reported_ = true;
-  }
-}
-
-// Takes the frame's pixels into shown_ and returns the rectangles that
-// changed (pixels, and the pointer where it moved, appeared or went), at
-// most `most` of them: rows that changed, grouped into bands with the
-// columns they changed; 0 if nothing did.
-int SdlBackend::changed_spans(const Frame& frame, Span* spans, int most) {
-  std::array<std::int16_t, kHeight> lo, hi;
-  lo.fill(kWidth);
-  hi.fill(-1);
-  const std::uint8_t* now = frame.pixels->data();
-  std::uint8_t* was = shown_.data();
-  for (int y = 0; y < kHeight; ++y) {
-    const std::uint8_t* n = now + y * kWidth;
-    std::uint8_t* w = was + y * kWidth;
-    if (std::memcmp(n, w, kWidth) == 0) continue;
-    // The first and last differing byte, eight at a time.
-    auto same8 = [&](int at) { return std::memcmp(n + at, w + at, 8) == 0; };
-    int l = 0, r = kWidth - 8;
-    while (same8(l)) l += 8;
-    while (same8(r)) r -= 8;
-    r += 7;
-    while (n[l] == w[l]) ++l;
-    while (n[r] == w[r]) --r;
-    std::memcpy(w + l, n + l, static_cast<std::size_t>(r - l + 1));
-    lo[y] = static_cast<std::int16_t>(l);
-    hi[y] = static_cast<std::int16_t>(r);
-  }
-  auto add_arrow = [&](int px, int py) {
-    for (int y = std::max(py, 0); y < std::min(py + kArrowH, kHeight); ++y) {
-      lo[y] = static_cast<std::int16_t>(std::min<int>(lo[y], std::clamp(px, 0, kWidth - 1)));
-      hi[y] = static_cast<std::int16_t>(std::max<int>(hi[y], std::clamp(px + kArrowW - 1, 0, kWidth - 1)));
-    }
-  };
-  const bool pointer_changed = frame.pointer_visible != shown_pointer_ ||
-                               (frame.pointer_visible &&
-                                (frame.pointer_x != shown_x_ || frame.pointer_y != shown_y_));
-  if (pointer_changed) {
-    if (shown_pointer_) add_arrow(shown_x_, shown_y_);
-    if (frame.pointer_visible) add_arrow(frame.pointer_x, frame.pointer_y);
-  }
-  // Bands of changed rows; rows a few apart share a band.
-  constexpr int kGap = 8;
-  int count = 0;
-  bool overflow = false;
-  Span all{kWidth, kHeight, 0, 0};
-  for (int y = 0; y < kHeight;) {
-    if (hi[y] < 0) {
-      ++y;
-      continue;
-    }
-    Span band{lo[y], y, hi[y] + 1, y + 1};
-    int gap = 0;
-    for (++y; y < kHeight && gap <= kGap; ++y) {
-      if (hi[y] < 0) {
-        ++gap;
-        continue;
-      }
-      gap = 0;
-      band.x0 = std::min<int>(band.x0, lo[y]);
-      band.x1 = std::max<int>(band.x1, hi[y] + 1);
-      band.y1 = y + 1;
-    }
-    all = {std::min(all.x0, band.x0), std::min(all.y0, band.y0), std::max(all.x1, band.x1),
-           std::max(all.y1, band.y1)};
-    if (count < most)
-      spans[count++] = band;
-    else
-      overflow = true;
-  }
-  if (overflow) {
-    spans[0] = all;
-    count = 1;
-  }
-  return count;
+  report_presented(frame);
 }
 
 Viewport SdlBackend::event_viewport() const {
@@ -544,8 +431,8 @@ void SdlBackend::follow_pointer() {
 }
 
 void SdlBackend::screenshot() {
-  if (!options_.on_screenshot || !have_frame_) return;
-  options_.on_screenshot(Frame{&shown_, shown_dac_.data(), shown_pointer_, shown_x_, shown_y_});
+  if (!options_.on_screenshot || !presenter_.has_frame()) return;
+  options_.on_screenshot(presenter_.shown());
 }
 
 void SdlBackend::key_down(const SDL_KeyboardEvent& k) {
@@ -612,118 +499,34 @@ void SdlBackend::handle(const SDL_Event& e) {
   }
 }
 
-namespace {
-
-// One screen row at whole scale `sc` into a 32-bit surface row; inlined, so
-// a constant scale gives a loop of its own.
-[[gnu::always_inline]] inline void scale_row(const std::uint8_t* src, int n, const std::uint32_t* lut,
-                                             std::uint8_t* out, int sc) {
-  for (int x = 0; x < n; ++x) {
-    const std::uint32_t value = lut[src[x] & 15];
-    for (int k = 0; k < sc; ++k, out += 4) std::memcpy(out, &value, 4);
-  }
-}
-
-// A surface value of `bpp` bytes.
-void put(std::uint8_t* out, std::uint32_t value, int bpp) {
-  switch (bpp) {
-    case 4: std::memcpy(out, &value, 4); break;
-    case 2: { Uint16 w = static_cast<Uint16>(value); std::memcpy(out, &w, 2); break; }
-    case 3:
-      if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
-        out[0] = static_cast<std::uint8_t>(value);
-        out[1] = static_cast<std::uint8_t>(value >> 8);
-        out[2] = static_cast<std::uint8_t>(value >> 16);
-      } else {
-        out[0] = static_cast<std::uint8_t>(value >> 16);
-        out[1] = static_cast<std::uint8_t>(value >> 8);
-        out[2] = static_cast<std::uint8_t>(value);
-      }
-      break;
-    default: *out = static_cast<std::uint8_t>(value); break;
-  }
-}
-
-}  // namespace
-
-// Converts one rectangle of the last presented frame into the window
-// surface (locked), nearest neighbour at the viewport's scale, in the
-// surface's own pixel format, the pointer drawn over it. Each screen row is
-// converted once into the first of its window rows, which are then copied.
-void SdlBackend::convert(const Span& span, const Viewport& v) {
+// The window surface as a buffer to convert into, locked where it must be,
+// its colours mapped; false if there is nothing to draw into.
+bool SdlBackend::surface_buffer(PixelBuffer& buffer, Viewport& v) {
+  if (!window_ || !presenter_.has_frame() || x11::lost()) return false;
+  if (!surface_) surface_ = SDL_GetWindowSurface(window_);
+  if (!surface_) return false;
   SDL_Surface* s = surface_;
-  const int bpp = s->format->BytesPerPixel;
-  const int sc = v.scale;
-  const int x0 = span.x0, x1 = span.x1;
-  const std::size_t row_bytes = static_cast<std::size_t>(x1 - x0) * sc * bpp;
-  auto* base = static_cast<std::uint8_t*>(s->pixels);
-  for (int y = span.y0; y < span.y1; ++y) {
-    const std::uint8_t* src = shown_.data() + y * kWidth + x0;
-    std::uint8_t* first = base + static_cast<std::size_t>(v.y + y * sc) * s->pitch +
-                          static_cast<std::size_t>(v.x + x0 * sc) * bpp;
-    const int n = x1 - x0;
-    if (bpp == 4) {
-      switch (sc) {
-        case 1: {
-          // Two pixels per look-up and store.
-          std::uint8_t* out = first;
-          int x = 0;
-          for (; x + 1 < n; x += 2, out += 8)
-            std::memcpy(out, &pairs_[((src[x] & 15) << 4) | (src[x + 1] & 15)], 8);
-          if (x < n) std::memcpy(out, &lut_[src[x] & 15], 4);
-          break;
-        }
-        case 2: {
-          std::uint8_t* out = first;
-          for (int x = 0; x < n; ++x, out += 8) std::memcpy(out, &pairs_[(src[x] & 15) * 17], 8);
-          break;
-        }
-        case 3: scale_row(src, n, lut_, first, 3); break;
-        case 4: scale_row(src, n, lut_, first, 4); break;
-        default: scale_row(src, n, lut_, first, sc); break;
-      }
-    } else {
-      std::uint8_t* out = first;
-      for (int x = 0; x < n; ++x)
-        for (int k = 0; k < sc; ++k, out += bpp) put(out, lut_[src[x] & 15], bpp);
-    }
-    const int r = y - shown_y_;
-    if (shown_pointer_ && r >= 0 && r < kArrowH) {
-      for (int c = std::max(0, x0 - shown_x_); c < kArrowW; ++c) {
-        const int x = shown_x_ + c;
-        if (x >= x1) break;
-        const char cell = kArrow[r][c];
-        if (cell == ' ') continue;
-        const std::uint32_t value = cell == '#' ? arrow_black_ : arrow_white_;
-        std::uint8_t* out = first + static_cast<std::size_t>(x - x0) * sc * bpp;
-        for (int k = 0; k < sc; ++k, out += bpp) put(out, value, bpp);
-      }
-    }
-    for (int k = 1; k < sc; ++k)
-      std::memcpy(first + static_cast<std::size_t>(k) * s->pitch, first, row_bytes);
-  }
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  const SDL_PixelFormat* f = s->format;
+  presenter_.map_colours([f](std::uint32_t rgb) {
+    return SDL_MapRGB(f, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+  });
+  buffer = {static_cast<std::uint8_t*>(s->pixels), s->w, s->h, s->pitch, f->BytesPerPixel};
+  v = fit_viewport(s->w, s->h);
+  return true;
 }
-
-namespace {
-
-// The screen rectangle that fits into surface `s` at viewport `v`, or an
-// empty one.
-Span shown_part(const SDL_Surface* s, const Viewport& v) {
-  return {0, 0, std::clamp((s->w - v.x) / v.scale, 0, kWidth), std::clamp((s->h - v.y) / v.scale, 0, kHeight)};
-}
-
-}  // namespace
 
 // The whole window: black bars around the scaled frame.
 void SdlBackend::show() {
-  if (!window_ || !have_frame_ || x11::lost()) return;
-  if (!surface_) surface_ = SDL_GetWindowSurface(window_);
-  if (!surface_) return;
+  PixelBuffer buffer{};
+  Viewport v{};
+  if (!surface_buffer(buffer, v)) return;
   SDL_Surface* s = surface_;
-  const Viewport v = fit_viewport(s->w, s->h);
   const int sc = v.scale;
-  const Span part = shown_part(s, v);
+  const Span part = Presenter::visible_part(buffer, v);
   const int shown_w = part.x1, shown_h = part.y1;
+  if (shown_w > 0 && shown_h > 0) presenter_.convert(part, v, buffer);
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 
   const Uint32 black = SDL_MapRGB(s->format, 0, 0, 0);
   SDL_Rect bars[4] = {
@@ -734,50 +537,26 @@ void SdlBackend::show() {
   };
   for (const SDL_Rect& r : bars)
     if (r.w > 0 && r.h > 0) SDL_FillRect(s, &r, black);
-  if (shown_w > 0 && shown_h > 0) {
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-    map_colours();
-    convert(part, v);
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  }
   SDL_UpdateWindowSurface(window_);
 }
 
 // Only the given rectangles of the screen: converted and sent.
 void SdlBackend::show_spans(const Span* spans, int count) {
-  if (!window_ || x11::lost()) return;
-  if (!surface_) surface_ = SDL_GetWindowSurface(window_);
-  if (!surface_) return;
-  SDL_Surface* s = surface_;
-  const Viewport v = fit_viewport(s->w, s->h);
-  const Span part = shown_part(s, v);
-  SDL_Rect rects[8];
+  PixelBuffer buffer{};
+  Viewport v{};
+  if (!surface_buffer(buffer, v)) return;
+  const Span part = Presenter::visible_part(buffer, v);
+  SDL_Rect rects[Presenter::kMostSpans];
   int n = 0;
-  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-  map_colours();
-  for (int i = 0; i < count && n < 8; ++i) {
+  for (int i = 0; i < count && n < Presenter::kMostSpans; ++i) {
     Span c{std::max(spans[i].x0, part.x0), std::max(spans[i].y0, part.y0), std::min(spans[i].x1, part.x1),
            std::min(spans[i].y1, part.y1)};
     if (c.x0 >= c.x1 || c.y0 >= c.y1) continue;
-    convert(c, v);
+    presenter_.convert(c, v, buffer);
     rects[n++] = {v.x + c.x0 * v.scale, v.y + c.y0 * v.scale, (c.x1 - c.x0) * v.scale, (c.y1 - c.y0) * v.scale};
   }
-  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
   if (n > 0) SDL_UpdateWindowSurfaceRects(window_, rects, n);
-}
-
-void SdlBackend::map_colours() {
-  const SDL_PixelFormat* f = surface_->format;
-  auto map = [f](std::uint32_t rgb) {
-    return SDL_MapRGB(f, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
-  };
-  for (int i = 0; i < 16; ++i) lut_[i] = map(shown_rgb(shown_dac_.data(), i));
-  for (int i = 0; i < 256; ++i) {
-    const std::uint32_t two[2] = {lut_[i >> 4], lut_[i & 15]};
-    std::memcpy(&pairs_[i], two, 8);
-  }
-  arrow_black_ = map(0x000000);
-  arrow_white_ = map(0xFFFFFF);
 }
 
 }  // namespace
