@@ -1,14 +1,14 @@
-// The SDL2 window backend: the picture is scaled by a whole number into the
-// window surface (no renderer, so no GPU stack and no extra threads), only
-// the part of the window that changed is converted and sent, and SDL's
-// events become the machine's input in arrival order. On X11 a wait blocks
+// The SDL2 window backend: the presenter scales the picture by a whole
+// number into the window surface (no renderer, so no GPU stack and no extra
+// threads), only the part of the window that changed is converted and sent,
+// and SDL's events become the machine's input in arrival order, pointer
+// motion taken to its latest position. On X11 a wait blocks
 // on the X connection and on the quit signal's descriptor together, so a
 // waiting program wakes for nothing else.
 #include "platform/sdl_backend.h"
 
 #include <SDL.h>
 #include <poll.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <array>
@@ -118,7 +118,6 @@ class SdlBackend : public Backend {
   void toggle_fullscreen();
   void check_connection();
   void set_fullscreen(bool full);
-  bool window_manager_running() const;
   void follow_pointer();
   void screenshot();
 
@@ -379,7 +378,7 @@ void SdlBackend::set_fullscreen(bool full) {
     SDL_SetWindowBordered(window_, SDL_TRUE);
     return;
   }
-  if (window_manager_running()) {
+  if (x11::window_manager_running(window_)) {
     SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     return;
   }
@@ -392,31 +391,6 @@ void SdlBackend::set_fullscreen(bool full) {
   SDL_SetWindowBordered(window_, SDL_FALSE);
   SDL_SetWindowPosition(window_, bounds.x, bounds.y);
   SDL_SetWindowSize(window_, bounds.w, bounds.h);
-}
-
-// An X11 window manager announces itself on the root window; other video
-// drivers always have something that places windows.
-bool SdlBackend::window_manager_running() const {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window_, &info)) return true;
-#if defined(SDL_VIDEO_DRIVER_X11)
-  if (info.subsystem == SDL_SYSWM_X11) {
-    Display* d = info.info.x11.display;
-    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
-                                    &format, &items, &after, &data) == Success &&
-                 type == XA_WINDOW && items == 1;
-    if (data) XFree(data);
-    return found;
-  }
-#endif
-  return true;
 }
 
 // After the window changed size or place under a still pointer, the arrow
