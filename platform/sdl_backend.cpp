@@ -119,6 +119,7 @@ class SdlBackend : public Backend {
   void check_connection();
   void set_fullscreen(bool full);
   void follow_pointer();
+  void place_pointer();
   void screenshot();
 
   WindowOptions options_;
@@ -135,6 +136,11 @@ class SdlBackend : public Backend {
   // Until the desktop pointer moves, the arrow stays where the game put it:
   // where the desktop pointer stood at the start.
   bool pointer_followed_ = false;
+  // Across a change of full screen, the arrow's pixel the desktop pointer is
+  // put over, until the window has its new size.
+  static constexpr Uint64 kKeepArrowMs = 1000;
+  Point kept_arrow_{0, 0};
+  Uint64 keep_arrow_until_ = 0;
   int start_gx_ = 0, start_gy_ = 0;
   // The X connection (-1 when SDL does not run on X11) and its state.
   int x_fd_ = -1;
@@ -172,7 +178,13 @@ bool SdlBackend::start(std::string& error) {
 
   SDL_Rect usable{0, 0, kWidth, kHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-  int scale = options_.scale > 0 ? options_.scale : whole_scale(usable.w, usable.h);
+  const int fits = whole_scale(usable.w, usable.h);
+  int scale = options_.scale > 0 ? options_.scale : fits;
+  if (scale > fits) {
+    std::fprintf(stderr, "quarvellon: --scale %d does not fit the desktop (%d x %d); using scale %d\n", scale,
+                 usable.w, usable.h, fits);
+    scale = fits;
+  }
   window_ = SDL_CreateWindow("Quarvellon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kWidth * scale, kHeight * scale, SDL_WINDOW_RESIZABLE);
   if (!window_) return fail(SDL_GetError());
@@ -359,11 +371,25 @@ void SdlBackend::motion(int wx, int wy) {
   queue_motion(p.x, p.y);
 }
 
+// The arrow stays on its pixel of the picture across the change, and the
+// desktop pointer is put over it in the new place of the picture (SDL
+// alone would keep the pointer where it was in the window, and a window
+// manager moves the window, so the arrow would jump), inside the window
+// even where the pointer was outside the old one.
 void SdlBackend::toggle_fullscreen() {
+  const Frame shown = presenter_.shown();
+  kept_arrow_ = Point{shown.pointer_x, shown.pointer_y};
+  keep_arrow_until_ = SDL_GetTicks64() + kKeepArrowMs;
   set_fullscreen(!own_fullscreen_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN));
   surface_ = SDL_GetWindowSurface(window_);
   show();
-  follow_pointer();
+  place_pointer();
+}
+
+void SdlBackend::place_pointer() {
+  const Point p = to_window(event_viewport(), kept_arrow_);
+  last_x_ = last_y_ = -1;
+  SDL_WarpMouseInWindow(window_, p.x, p.y);
 }
 
 // Full screen is the window manager's business when one runs. Without one
@@ -434,9 +460,19 @@ void SdlBackend::handle(const SDL_Event& e) {
       if (e.window.windowID != SDL_GetWindowID(window_)) break;
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // Without a window manager nobody holds the window to its
+          // minimum size: another program may make it smaller.
+          if ((e.window.data1 < kWidth || e.window.data2 < kHeight) && !own_fullscreen_ &&
+              !x11::window_manager_running(window_))
+            SDL_SetWindowSize(window_, std::max(e.window.data1, kWidth), std::max(e.window.data2, kHeight));
           surface_ = SDL_GetWindowSurface(window_);
           show();
-          follow_pointer();
+          // A window manager may give the full-screen size a moment after
+          // the request.
+          if (SDL_GetTicks64() < keep_arrow_until_)
+            place_pointer();
+          else
+            follow_pointer();
           break;
         case SDL_WINDOWEVENT_EXPOSED:
           show();

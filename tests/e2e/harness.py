@@ -221,6 +221,19 @@ class Xvfb:
                 self.proc.wait()
 
 
+def start_window_manager(display):
+    """Starts openbox on the Xvfb `display` and waits until it has announced
+    itself; returns its process (terminate it when done)."""
+    require("openbox", "xprop")
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display.display),
+                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+    if not wait_until(lambda: "window id" in display.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)):
+        wm.kill()
+        raise AssertionError("the window manager did not start")
+    return wm
+
+
 class Game:
     """One run of the program in a fresh working directory.
 

@@ -3,7 +3,6 @@ full screen with no window manager, the start options, and F12."""
 
 import glob
 import os
-import subprocess
 import time
 
 import harness
@@ -57,7 +56,7 @@ class WindowModes(harness.TestCase):
         cases = {
             ("--fullscreen",): (0, 0, x.width, x.height),
             ("--scale", "1"): (None, None, 640, 480),
-            ("--scale=3", "--window"): (None, None, 1920, 1440),
+            ("--scale=3", "--window"): (None, None, 1280, 960),  # 3 does not fit 1600 x 1200
             ("--fullscreen", "--window"): (None, None, 1280, 960),
         }
         expected = menu_with_pointer(100, 100)
@@ -103,12 +102,11 @@ class UnderWindowManager(harness.TestCase):
     def setUpClass(cls):
         harness.require("openbox", "xprop")
         cls.x = harness.Xvfb()
-        cls.wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=cls.x.display),
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL, preexec_fn=harness._die_with_parent)
-        if not harness.wait_until(lambda: "window id" in cls.x.run(
-                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)):
-            raise AssertionError("the window manager did not start")
+        try:
+            cls.wm = harness.start_window_manager(cls.x)
+        except BaseException:
+            cls.x.stop()
+            raise
 
     @classmethod
     def tearDownClass(cls):
