@@ -11,6 +11,9 @@ namespace qv::platform::host {
 // main, so that no later start-up step runs without them. A SIGINT or SIGHUP
 // that is ignored when the program starts stays ignored.
 void install_quit_signals();
+// A function the quit signal's handler calls as well (nullptr: none); it
+// may do only what a signal handler may.
+void set_quit_hook(void (*hook)());
 // True once a quit signal has arrived.
 bool quit_signalled();
 // Forgets an arrived quit signal (a fresh run in the tests).

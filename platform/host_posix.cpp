@@ -18,6 +18,7 @@ namespace {
 
 volatile std::sig_atomic_t g_signalled = 0;
 int g_wake[2] = {-1, -1};
+void (*volatile g_quit_hook)() = nullptr;
 
 void on_quit_signal(int) {
   const int saved = errno;
@@ -26,6 +27,7 @@ void on_quit_signal(int) {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = write(g_wake[1], &byte, 1);
   }
+  if (void (*hook)() = g_quit_hook) hook();
   errno = saved;
 }
 
@@ -73,6 +75,8 @@ void install_quit_signals() {
     sigaction(sig, &sa, nullptr);
   }
 }
+
+void set_quit_hook(void (*hook)()) { g_quit_hook = hook; }
 
 bool quit_signalled() { return g_signalled != 0; }
 

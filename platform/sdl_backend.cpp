@@ -120,6 +120,7 @@ class SdlBackend : public Backend {
   void set_fullscreen(bool full);
   void follow_pointer();
   void place_pointer();
+  bool pointer_inside() const;
   void screenshot();
 
   WindowOptions options_;
@@ -386,6 +387,15 @@ void SdlBackend::toggle_fullscreen() {
   place_pointer();
 }
 
+// The desktop pointer stands over the window.
+bool SdlBackend::pointer_inside() const {
+  int gx = 0, gy = 0, x = 0, y = 0, w = 0, h = 0;
+  desktop_pointer(gx, gy);
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &w, &h);
+  return gx >= x && gy >= y && gx < x + w && gy < y + h;
+}
+
 void SdlBackend::place_pointer() {
   const Point p = to_window(event_viewport(), kept_arrow_);
   last_x_ = last_y_ = -1;
@@ -468,8 +478,9 @@ void SdlBackend::handle(const SDL_Event& e) {
           surface_ = SDL_GetWindowSurface(window_);
           show();
           // A window manager may give the full-screen size a moment after
-          // the request.
-          if (SDL_GetTicks64() < keep_arrow_until_)
+          // the request; unless the pointer moved the arrow since.
+          if (SDL_GetTicks64() < keep_arrow_until_ &&
+              ((last_x_ == kept_arrow_.x && last_y_ == kept_arrow_.y) || last_x_ < 0 || !pointer_inside()))
             place_pointer();
           else
             follow_pointer();

@@ -5,13 +5,17 @@
 #include <X11/Xatom.h>
 #include <X11/Xproto.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
 #include <thread>
+
+#include "platform/host.h"
 
 namespace qv::platform::x11 {
 
@@ -26,6 +30,29 @@ int (*g_previous_error)(Display*, XErrorEvent*) = nullptr;
 // (every later call returns at once) instead of ending the process.
 int on_io_error(Display*) { return 0; }
 void on_io_error_exit(Display*, void*) { g_lost = true; }
+
+// A second after a quit signal the connection is cut, should the program
+// still be waiting on a server that does not answer (a stopped one), so
+// that the call returns, the display counts as lost and the quit goes on.
+// Once the program is ending, a cut is harmless: the window goes with the
+// connection. Both run in signal handlers.
+volatile std::sig_atomic_t g_fd = -1;
+constexpr unsigned kQuitGraceSeconds = 1;
+
+void cut_connection() {
+  const int fd = g_fd;
+  if (fd < 0) return;
+  g_lost = true;
+  ::shutdown(fd, SHUT_RDWR);
+}
+
+void on_quit_alarm(int) {
+  const int saved = errno;
+  cut_connection();
+  errno = saved;
+}
+
+void arm_quit_alarm() { alarm(kQuitGraceSeconds); }
 
 // Requests on a window destroyed under the program fail; any other error
 // goes on as before.
@@ -50,11 +77,23 @@ int watch(SDL_Window* window) {
   XSetIOErrorExitHandler(g_display, on_io_error_exit, nullptr);
   g_previous_error = XSetErrorHandler(on_error);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  return ConnectionNumber(g_display);
+  // Writing to a cut connection must not end the process.
+  struct sigaction sa {};
+  sa.sa_handler = SIG_IGN;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGPIPE, &sa, nullptr);
+  sa.sa_handler = on_quit_alarm;
+  sigaction(SIGALRM, &sa, nullptr);
+  g_fd = ConnectionNumber(g_display);
+  host::set_quit_hook(arm_quit_alarm);
+  return g_fd;
 }
 
 void unwatch() {
   if (!g_display) return;
+  host::set_quit_hook(nullptr);
+  alarm(0);
+  g_fd = -1;
   SDL_EventState(SDL_SYSWMEVENT, SDL_IGNORE);
   // A destroyed window may still draw errors while it is taken down.
   if (!g_lost) XSetErrorHandler(g_previous_error);
@@ -101,11 +140,6 @@ bool answers(int ms) {
   if (!g_display || g_lost) return !g_lost;
   Display* display = g_display;
   const int fd = ConnectionNumber(display);
-  // Writing to the cut connection must not end the process.
-  struct sigaction ignore {}, previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &previous);
   std::mutex m;
   std::condition_variable cv;
   bool done = false;
@@ -123,7 +157,6 @@ bool answers(int ms) {
   }
   cv.notify_one();
   watchdog.join();
-  sigaction(SIGPIPE, &previous, nullptr);
   return !g_lost;
 }
 

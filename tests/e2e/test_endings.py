@@ -83,6 +83,26 @@ class Endings(test_game.FourHolePlay, harness.TestCase):
             x.proc.send_signal(signal.SIGCONT)
             x.stop()
 
+    def test_a_quit_signal_while_a_frame_waits_on_a_stopped_x_server(self):
+        x = harness.Xvfb()
+        try:
+            with harness.Game(display=x, env=harness.faketime_env(test_game.FROZEN)) as g:
+                self.start(g)
+                x.proc.send_signal(signal.SIGSTOP)
+                # The game's clock changes the picture every second: its
+                # next frame waits on the server that does not answer.
+                time.sleep(1.5)
+                sent = time.monotonic()
+                g.terminate()
+                # The game in progress is given up, the tables written.
+                self.assertTrue(harness.wait_until(lambda: g.file(harness.HIGHS) == default_record() * 20,
+                                                   timeout=5), g.file(harness.HIGHS))
+                self.assertEqual(g.wait_exit(10), 0, g.stdout() + g.stderr())
+                self.assertLess(time.monotonic() - sent, 4)
+        finally:
+            x.proc.send_signal(signal.SIGCONT)
+            x.stop()
+
     def test_signals_ignored_at_the_start_stay_ignored(self):
         # nohup ignores SIGHUP; a shell's trap "" ignores what it names.
         cases = {signal.SIGHUP: ("nohup", harness.BINARY),
