@@ -142,6 +142,10 @@ class SdlBackend : public Backend {
   static constexpr Uint64 kKeepArrowMs = 1000;
   Point kept_arrow_{0, 0};
   Uint64 keep_arrow_until_ = 0;
+  // Where the pointer was put in the window since, and whether the player
+  // moved it elsewhere.
+  Point warped_{-1, -1}, sdl_put_{-1, -1};
+  bool moved_since_toggle_ = false;
   int start_gx_ = 0, start_gy_ = 0;
   // The X connection (-1 when SDL does not run on X11) and its state.
   int x_fd_ = -1;
@@ -358,6 +362,10 @@ void SdlBackend::pointer_moved(int x, int y) {
 }
 
 void SdlBackend::motion(int wx, int wy) {
+  // Motion to where the toggle or SDL put the pointer is not the player's.
+  if (SDL_GetTicks64() < keep_arrow_until_ && !(wx == warped_.x && wy == warped_.y) &&
+      !(wx == sdl_put_.x && wy == sdl_put_.y))
+    moved_since_toggle_ = true;
   if (!pointer_followed_) {
     // Events that report where the desktop pointer already stood at the
     // start (the window appearing under it) do not move the arrow.
@@ -381,6 +389,9 @@ void SdlBackend::toggle_fullscreen() {
   const Frame shown = presenter_.shown();
   kept_arrow_ = Point{shown.pointer_x, shown.pointer_y};
   keep_arrow_until_ = SDL_GetTicks64() + kKeepArrowMs;
+  moved_since_toggle_ = false;
+  // SDL puts the pointer back at this place in the window after the change.
+  SDL_GetMouseState(&sdl_put_.x, &sdl_put_.y);
   set_fullscreen(!own_fullscreen_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN));
   surface_ = SDL_GetWindowSurface(window_);
   show();
@@ -398,6 +409,7 @@ bool SdlBackend::pointer_inside() const {
 
 void SdlBackend::place_pointer() {
   const Point p = to_window(event_viewport(), kept_arrow_);
+  warped_ = p;
   last_x_ = last_y_ = -1;
   SDL_WarpMouseInWindow(window_, p.x, p.y);
 }
@@ -479,8 +491,7 @@ void SdlBackend::handle(const SDL_Event& e) {
           show();
           // A window manager may give the full-screen size a moment after
           // the request; unless the pointer moved the arrow since.
-          if (SDL_GetTicks64() < keep_arrow_until_ &&
-              ((last_x_ == kept_arrow_.x && last_y_ == kept_arrow_.y) || last_x_ < 0 || !pointer_inside()))
+          if (SDL_GetTicks64() < keep_arrow_until_ && (!moved_since_toggle_ || !pointer_inside()))
             place_pointer();
           else
             follow_pointer();
