@@ -78,6 +78,14 @@ void expect_shows(const Buffer& b, const Picture& pic, int scale) {
     }
 }
 
+// A presenter that has taken `pic` as its first frame: all of it to draw.
+Presenter presenting(const Picture& pic) {
+  Presenter p;
+  Span spans[Presenter::kMostSpans];
+  EXPECT_EQ(p.take(pic.frame(), spans), -1);
+  return p;
+}
+
 TEST(Presenter, ConvertsAsRenderRgbAtEveryScaleAndPixelSize) {
   std::mt19937 rng(7);
   // The arrow inside, and cut at each edge.
@@ -92,9 +100,7 @@ TEST(Presenter, ConvertsAsRenderRgbAtEveryScaleAndPixelSize) {
         pic.pointer = true;
         pic.x = a.x;
         pic.y = a.y;
-        Presenter p;
-        Span spans[Presenter::kMostSpans];
-        ASSERT_EQ(p.take(pic.frame(), spans), -1);  // the first frame: all of it
+        Presenter p = presenting(pic);
         expect_shows(convert_all(p, scale, bpp), pic, scale);
       }
       if (HasFailure()) return;
@@ -104,9 +110,7 @@ TEST(Presenter, ConvertsAsRenderRgbAtEveryScaleAndPixelSize) {
 TEST(Presenter, ConvertsIntoThePlaceOfAViewportAndLeavesTheRestAlone) {
   std::mt19937 rng(3);
   Picture pic = random_picture(rng);
-  Presenter p;
-  Span spans[Presenter::kMostSpans];
-  p.take(pic.frame(), spans);
+  Presenter p = presenting(pic);
   p.map_colours([](std::uint32_t rgb) { return rgb; });
   // Scale 2 centred in 1400 x 1000, and a window smaller than the picture.
   for (auto [w, h] : {std::pair{1400, 1000}, std::pair{600, 300}}) {
@@ -159,9 +163,8 @@ TEST(Presenter, ReportsWhatChanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Presenter p;
+    Presenter p = presenting(base);
     Span spans[Presenter::kMostSpans];
-    ASSERT_EQ(p.take(base.frame(), spans), -1);
     Picture next = base;
     c.change(next);
     const int n = p.take(next.frame(), spans);
@@ -184,9 +187,8 @@ TEST(Presenter, SpansRedrawnOverTheLastPictureGiveTheNewOne) {
   // changing picture, appearing, going, and cut at the edges.
   std::mt19937 rng(13);
   Picture pic = random_picture(rng);
-  Presenter p;
+  Presenter p = presenting(pic);
   Span spans[Presenter::kMostSpans];
-  p.take(pic.frame(), spans);
   for (int scale : {1, 3}) {
     Buffer b = convert_all(p, scale, 4);
     const Viewport v = fit_viewport(b.w, b.h);

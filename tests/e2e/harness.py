@@ -221,19 +221,6 @@ class Xvfb:
                 self.proc.wait()
 
 
-def start_window_manager(display):
-    """Starts openbox on the Xvfb `display` and waits until it has announced
-    itself; returns its process (terminate it when done)."""
-    require("openbox", "xprop")
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display.display),
-                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
-    if not wait_until(lambda: "window id" in display.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)):
-        wm.kill()
-        raise AssertionError("the window manager did not start")
-    return wm
-
-
 class Game:
     """One run of the program in a fresh working directory.
 
@@ -558,6 +545,29 @@ class TestCase(unittest.TestCase):
             want = self.save_failure(expected, name + "-expected")
             self.fail("window differs from %s at %s (saved %s, %s)" % (name, state["bad"], got, want))
         return state["shot"]
+
+
+class WindowManagerCase(TestCase):
+    """Base class of cases on a display of their own (`cls.x`) where a window
+    manager (openbox) runs."""
+
+    @classmethod
+    def setUpClass(cls):
+        require("openbox", "xprop")
+        cls.x = Xvfb()
+        cls.wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=cls.x.display),
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+        if not wait_until(lambda: "window id" in cls.x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                            check=False)):
+            cls.tearDownClass()
+            raise AssertionError("the window manager did not start")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.wm.terminate()
+        cls.wm.wait()
+        cls.x.stop()
 
 
 def main():

@@ -3,6 +3,7 @@ stopped X server, SIGHUP, signals ignored at the start), a failure message
 written where nobody takes it, and where the arrow stands right after the
 start."""
 
+import contextlib
 import os
 import resource
 import shutil
@@ -17,6 +18,18 @@ import test_game
 
 BOARD = harness.dac_rgb(30, 0, 0)
 MESSAGE = b"File could not be opened"
+
+
+@contextlib.contextmanager
+def stoppable_xvfb():
+    """An Xvfb of the case's own, to be stopped (SIGSTOP); let go and ended
+    on the way out."""
+    x = harness.Xvfb()
+    try:
+        yield x
+    finally:
+        x.proc.send_signal(signal.SIGCONT)
+        x.stop()
 
 
 def default_record():
@@ -60,8 +73,7 @@ class Endings(test_game.FourHolePlay, harness.TestCase):
                 x.stop()
 
     def test_a_stopped_x_server_keeps_no_table_from_being_saved(self):
-        x = harness.Xvfb()
-        try:
+        with stoppable_xvfb() as x:
             with harness.Game(display=x, env=harness.faketime_env(test_game.FROZEN)) as g:
                 self.half_typed_name(g)
                 x.proc.send_signal(signal.SIGSTOP)
@@ -79,13 +91,9 @@ class Endings(test_game.FourHolePlay, harness.TestCase):
                 # display at all, the window's end waits a second at most.
                 self.assertLess(saved, 2)
                 self.assertLess(ended, 4)
-        finally:
-            x.proc.send_signal(signal.SIGCONT)
-            x.stop()
 
     def test_a_quit_signal_while_a_frame_waits_on_a_stopped_x_server(self):
-        x = harness.Xvfb()
-        try:
+        with stoppable_xvfb() as x:
             with harness.Game(display=x, env=harness.faketime_env(test_game.FROZEN)) as g:
                 self.start(g)
                 x.proc.send_signal(signal.SIGSTOP)
@@ -99,9 +107,6 @@ class Endings(test_game.FourHolePlay, harness.TestCase):
                                                    timeout=5), g.file(harness.HIGHS))
                 self.assertEqual(g.wait_exit(10), 0, g.stdout() + g.stderr())
                 self.assertLess(time.monotonic() - sent, 4)
-        finally:
-            x.proc.send_signal(signal.SIGCONT)
-            x.stop()
 
     def test_signals_ignored_at_the_start_stay_ignored(self):
         # nohup ignores SIGHUP; a shell's trap "" ignores what it names.

@@ -32,22 +32,11 @@ def pointer_over(g):
     return (px - ox - v.x) // v.scale, (py - oy - v.y) // v.scale
 
 
-class UnderWindowManager(harness.TestCase):
+class UnderWindowManager(harness.WindowManagerCase):
     @classmethod
     def setUpClass(cls):
-        harness.require("openbox", "xprop", "xwininfo")
-        cls.x = harness.Xvfb()
-        try:
-            cls.wm = harness.start_window_manager(cls.x)
-        except BaseException:
-            cls.x.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.wm.terminate()
-        cls.wm.wait()
-        cls.x.stop()
+        harness.require("xwininfo")
+        super().setUpClass()
 
     def test_full_screen_and_back_keep_the_arrow_on_its_pixel(self):
         expected = menu_with_pointer(100, 100)

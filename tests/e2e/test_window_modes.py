@@ -94,25 +94,9 @@ class WindowModes(harness.TestCase):
                 lambda: len(glob.glob(os.path.join(g.dir, "quarvellon-*.png"))) == 2))
 
 
-class UnderWindowManager(harness.TestCase):
+class UnderWindowManager(harness.WindowManagerCase):
     """The same window with a window manager (openbox) in charge: full screen
     is its business, and it holds the window to the minimum size."""
-
-    @classmethod
-    def setUpClass(cls):
-        harness.require("openbox", "xprop")
-        cls.x = harness.Xvfb()
-        try:
-            cls.wm = harness.start_window_manager(cls.x)
-        except BaseException:
-            cls.x.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.wm.terminate()
-        cls.wm.wait()
-        cls.x.stop()
 
     def test_full_screen_and_back_and_the_minimum_size(self):
         expected = menu_with_pointer(100, 100)
