@@ -172,6 +172,9 @@ bool SdlBackend::start(std::string& error) {
     return false;
   };
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+  // Before the window exists, since setting it drops what is queued.
+  motion_held_ = false;
+  SDL_SetEventFilter(filter, this);
 
   // With no display SDL falls back to a driver that draws nowhere; what
   // SDL_GetError holds then is left over from the drivers it tried.
@@ -206,8 +209,6 @@ bool SdlBackend::start(std::string& error) {
 
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
-  motion_held_ = false;
-  SDL_SetEventFilter(filter, this);
   x_fd_ = x11::watch(window_);
   lost_reported_ = false;
   pump_due_ = true;
