@@ -120,7 +120,7 @@ class SdlBackend : public Backend {
   void set_fullscreen(bool full);
   void follow_pointer();
   void place_pointer();
-  bool pointer_inside() const;
+  bool pointer_where_placed() const;
   void screenshot();
 
   WindowOptions options_;
@@ -142,10 +142,9 @@ class SdlBackend : public Backend {
   static constexpr Uint64 kKeepArrowMs = 1000;
   Point kept_arrow_{0, 0};
   Uint64 keep_arrow_until_ = 0;
-  // Where the pointer was put in the window since, and whether the player
-  // moved it elsewhere.
-  Point warped_{-1, -1}, sdl_put_{-1, -1};
-  bool moved_since_toggle_ = false;
+  // Where that put the desktop pointer, if known.
+  Point placed_{0, 0};
+  bool placed_known_ = false;
   int start_gx_ = 0, start_gy_ = 0;
   // The X connection (-1 when SDL does not run on X11) and its state.
   int x_fd_ = -1;
@@ -363,10 +362,6 @@ void SdlBackend::pointer_moved(int x, int y) {
 }
 
 void SdlBackend::motion(int wx, int wy) {
-  // Motion to where the toggle or SDL put the pointer is not the player's.
-  if (SDL_GetTicks64() < keep_arrow_until_ && !(wx == warped_.x && wy == warped_.y) &&
-      !(wx == sdl_put_.x && wy == sdl_put_.y))
-    moved_since_toggle_ = true;
   if (!pointer_followed_) {
     // Events that report where the desktop pointer already stood at the
     // start (the window appearing under it) do not move the arrow.
@@ -390,29 +385,24 @@ void SdlBackend::toggle_fullscreen() {
   const Frame shown = presenter_.shown();
   kept_arrow_ = Point{shown.pointer_x, shown.pointer_y};
   keep_arrow_until_ = SDL_GetTicks64() + kKeepArrowMs;
-  moved_since_toggle_ = false;
-  // SDL puts the pointer back at this place in the window after the change.
-  SDL_GetMouseState(&sdl_put_.x, &sdl_put_.y);
   set_fullscreen(!own_fullscreen_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN));
   surface_ = SDL_GetWindowSurface(window_);
   show();
   place_pointer();
 }
 
-// The desktop pointer stands over the window.
-bool SdlBackend::pointer_inside() const {
-  int gx = 0, gy = 0, x = 0, y = 0, w = 0, h = 0;
-  desktop_pointer(gx, gy);
-  SDL_GetWindowPosition(window_, &x, &y);
-  SDL_GetWindowSize(window_, &w, &h);
-  return gx >= x && gy >= y && gx < x + w && gy < y + h;
+// The desktop pointer is still where place_pointer() put it: the player has
+// not moved it since, only the window changed under it.
+bool SdlBackend::pointer_where_placed() const {
+  Point now{0, 0};
+  return placed_known_ && desktop_pointer(now.x, now.y) && now == placed_;
 }
 
 void SdlBackend::place_pointer() {
   const Point p = to_window(event_viewport(), kept_arrow_);
-  warped_ = p;
   last_x_ = last_y_ = -1;
   SDL_WarpMouseInWindow(window_, p.x, p.y);
+  placed_known_ = desktop_pointer(placed_.x, placed_.y);
 }
 
 // Full screen is the window manager's business when one runs. Without one
@@ -491,8 +481,8 @@ void SdlBackend::handle(const SDL_Event& e) {
           surface_ = SDL_GetWindowSurface(window_);
           show();
           // A window manager may give the full-screen size a moment after
-          // the request; unless the pointer moved the arrow since.
-          if (SDL_GetTicks64() < keep_arrow_until_ && (!moved_since_toggle_ || !pointer_inside()))
+          // the request; unless the player moved the pointer since.
+          if (SDL_GetTicks64() < keep_arrow_until_ && pointer_where_placed())
             place_pointer();
           else
             follow_pointer();

@@ -100,14 +100,17 @@ class UnderWindowManager(harness.WindowManagerCase):
 
     def test_full_screen_and_back_and_the_minimum_size(self):
         expected = menu_with_pointer(100, 100)
+        shown = harness.render_headless("wait 200\nsnapshot s.png\n")["s.png"]  # the arrow where the game put it
         with self.game(display=self.x) as g:
             g.wait_window()
             windowed = g.geometry()
             for want in ((0, 0, self.x.width, self.x.height), windowed):
                 g.key("F11")
                 self.assertTrue(harness.wait_until(lambda: g.geometry() == want), g.geometry())
+                self.settle(g, shown, "kept")  # the arrow kept its pixel across the change
                 g.move(100, 100)
                 self.settle(g, expected, "mode")
+                shown = expected
             g.display.run("xdotool", "windowsize", g.window, "300", "200")
             time.sleep(0.5)
             self.assertTrue(harness.wait_until(lambda: g.geometry()[2:] == (640, 480)), g.geometry())
