@@ -43,9 +43,11 @@ void init_all() {
   aseta_ratio(6, 6);
 }
 
+// The tables are written before the window closes, so that a display that
+// no longer answers cannot keep them from being saved.
 void close_all() {
-  closegraph();
   save_highs();
+  closegraph();
 }
 
 int program_main() {

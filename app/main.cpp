@@ -52,6 +52,12 @@ int main(int argc, char** argv) {
   if (!options.data_dir.empty() && !is_directory(options.data_dir))
     return usage_error(program, "--data-dir: no such folder '" + options.data_dir + "'");
   set_locations(choose_locations(gather_location_inputs(options.scores, options.data_dir)));
+  // The game starts without the title font as it always has; the console
+  // says why its titles look as they do.
+  struct stat font;
+  if (!options.data_dir.empty() && stat((options.data_dir + "/" + kFontName).c_str(), &font) != 0)
+    std::fprintf(stderr, "%s: --data-dir: the title font %s is not in '%s'\n", program.c_str(), kFontName,
+                 options.data_dir.c_str());
 
   // The colour-vision aid: as last chosen, or on for this run with
   // --symbols; F9 changes it and the choice is written back.

@@ -41,7 +41,7 @@ std::size_t shown_hash(const platform::Pixels& pixels, bool pointer, int x, int 
 // What the machine would show now.
 std::size_t current_hash() {
   const auto& m = platform::machine();
-  bool pointer = m.gfx.active && m.mouse.visible >= 0 && m.mouse.enabled;
+  bool pointer = m.pointer_shown();
   return shown_hash(m.pixels, pointer, m.mouse.x, m.mouse.y);
 }
 

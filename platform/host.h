@@ -8,8 +8,12 @@ namespace qv::platform::host {
 
 // SIGINT, SIGTERM and SIGHUP become quit requests: the next input service
 // ends the program's run through its quit path. Installed first thing in
-// main, so that no later start-up step runs without them.
+// main, so that no later start-up step runs without them. A SIGINT or SIGHUP
+// that is ignored when the program starts stays ignored.
 void install_quit_signals();
+// A function the quit signal's handler calls as well (nullptr: none); it
+// may do only what a signal handler may.
+void set_quit_hook(void (*hook)());
 // True once a quit signal has arrived.
 bool quit_signalled();
 // Forgets an arrived quit signal (a fresh run in the tests).

@@ -18,6 +18,7 @@ namespace {
 
 volatile std::sig_atomic_t g_signalled = 0;
 int g_wake[2] = {-1, -1};
+void (*volatile g_quit_hook)() = nullptr;
 
 void on_quit_signal(int) {
   const int saved = errno;
@@ -26,6 +27,7 @@ void on_quit_signal(int) {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = write(g_wake[1], &byte, 1);
   }
+  if (void (*hook)() = g_quit_hook) hook();
   errno = saved;
 }
 
@@ -65,8 +67,16 @@ void install_quit_signals() {
   sa.sa_handler = on_quit_signal;
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&sa.sa_mask, sig);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // A SIGHUP or SIGINT the starting process ignores (nohup, a shell's
+    // background job) stays ignored.
+    struct sigaction inherited;
+    if (sig != SIGTERM && sigaction(sig, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
 }
+
+void set_quit_hook(void (*hook)()) { g_quit_hook = hook; }
 
 bool quit_signalled() { return g_signalled != 0; }
 

@@ -102,7 +102,16 @@ void queue_symbols_toggle() {
 
 void Machine::set_backend(Backend* backend) { backend_ = backend; }
 
-void Machine::queue(const InputEvent& event) { pending_.push_back(event); }
+// Motion right behind motion is taken to its latest position: the machine
+// applies all of it before the program looks again, so nothing could see
+// the positions between, and a flood of motion keeps the queue short.
+void Machine::queue(const InputEvent& event) {
+  if (event.kind == InputEvent::Motion && !pending_.empty() && pending_.back().kind == InputEvent::Motion) {
+    pending_.back() = event;
+    return;
+  }
+  pending_.push_back(event);
+}
 
 void Machine::request_quit() { g_quit.store(true); }
 
@@ -220,7 +229,7 @@ bool Machine::apply_input(Read read) {
 
 void Machine::present_now() {
   if (!backend_) return;
-  bool visible = gfx.active && mouse.visible >= 0 && mouse.enabled;
+  bool visible = pointer_shown();
   Frame f{&pixels, dac.data(), visible, mouse.x, mouse.y};
   // Frames are paced from the start of a present, so that its own cost
   // does not lengthen the period.
@@ -252,7 +261,7 @@ void Machine::poll(Read read) {
   if (progressed) idle_polls_ = 0;
   symbols_catch_up();
 
-  bool visible = gfx.active && mouse.visible >= 0 && mouse.enabled;
+  bool visible = pointer_shown();
   bool pointer_changed = visible != last_shown_visible_ ||
                          (visible && (mouse.x != last_shown_x_ || mouse.y != last_shown_y_));
   bool needs = gfx.active && (dirty_ || pointer_changed);

@@ -88,6 +88,10 @@ class Machine {
   // The program read the calendar: its next wait ends at the next second.
   void calendar_read() { calendar_read_ = true; }
 
+  // The arrow is on the screen: the graphics mode is on, the driver's
+  // counter shows it and the driver is not disabled.
+  bool pointer_shown() const { return gfx.active && mouse.visible >= 0 && mouse.enabled; }
+
   void reset_for_run();  // fresh state for a new run (tests)
 
  private:

@@ -54,7 +54,7 @@ bool write_frame_png(const std::string& path, const Frame& frame, std::string& e
 
 Frame current_frame() {
   Machine& m = machine();
-  bool visible = m.gfx.active && m.mouse.visible >= 0 && m.mouse.enabled;
+  bool visible = m.pointer_shown();
   return Frame{&m.pixels, m.dac.data(), visible, m.mouse.x, m.mouse.y};
 }
 

@@ -1,14 +1,14 @@
-// The SDL2 window backend: the picture is scaled by a whole number into the
-// window surface (no renderer, so no GPU stack and no extra threads), only
-// the part of the window that changed is converted and sent, and SDL's
-// events become the machine's input in arrival order. On X11 a wait blocks
+// The SDL2 window backend: the presenter scales the picture by a whole
+// number into the window surface (no renderer, so no GPU stack and no extra
+// threads), only the part of the window that changed is converted and sent,
+// and SDL's events become the machine's input in arrival order, pointer
+// motion taken to its latest position. On X11 a wait blocks
 // on the X connection and on the quit signal's descriptor together, so a
 // waiting program wakes for nothing else.
 #include "platform/sdl_backend.h"
 
 #include <SDL.h>
 #include <poll.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <array>
@@ -22,7 +22,9 @@
 
 #include "platform/host.h"
 #include "platform/keys.h"
+#include "platform/presenter.h"
 #include "platform/sdl_x11.h"
+#include "platform/switches.h"
 #include "platform/viewport.h"
 
 namespace qv::platform {
@@ -83,11 +85,6 @@ int position_of(SDL_Scancode sc, int key) {
   return key_position(key);
 }
 
-// A rectangle of the screen, [x0, x1) x [y0, y1).
-struct Span {
-  int x0, y0, x1, y1;
-};
-
 // Where the desktop pointer stands now; false where that cannot be asked.
 bool desktop_pointer(int& x, int& y) {
   if (x11::desktop_pointer(x, y)) return true;
@@ -122,20 +119,21 @@ class SdlBackend : public Backend {
   }
 
  private:
+  static int SDLCALL filter(void* self, SDL_Event* e);
+  void release_motion();
   void handle(const SDL_Event& e);
   void key_down(const SDL_KeyboardEvent& k);
   void motion(int wx, int wy);
   Viewport event_viewport() const;
-  int changed_spans(const Frame& frame, Span* spans, int most);
+  bool surface_buffer(PixelBuffer& buffer, Viewport& v);
   void show();
   void show_spans(const Span* spans, int count);
-  void convert(const Span& span, const Viewport& v);
-  void map_colours();
   void toggle_fullscreen();
   void check_connection();
   void set_fullscreen(bool full);
-  bool window_manager_running() const;
   void follow_pointer();
+  void place_pointer();
+  bool pointer_where_placed() const;
   void screenshot();
 
   WindowOptions options_;
@@ -145,13 +143,7 @@ class SdlBackend : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   // The last presented frame, shown again when the window needs it.
-  Pixels shown_{};
-  std::array<std::uint8_t, 64 * 3> shown_dac_{};
-  bool shown_pointer_ = false;
-  int shown_x_ = 0, shown_y_ = 0;
-  bool have_frame_ = false;
-  bool first_reported_ = false;
-  bool report_frames_ = false;
+  Presenter presenter_;
   int refresh_ms_ = 16;
   // Last position given to the machine; -1 forces the next one through.
   int last_x_ = -1, last_y_ = -1;
@@ -159,6 +151,14 @@ class SdlBackend : public Backend {
   // Until the desktop pointer moves, the arrow stays where the game put it:
   // where the desktop pointer stood at the start.
   bool pointer_followed_ = false;
+  // Across a change of full screen, the arrow's pixel the desktop pointer is
+  // put over, until the window has its new size.
+  static constexpr Uint64 kKeepArrowMs = 1000;
+  Point kept_arrow_{0, 0};
+  Uint64 keep_arrow_until_ = 0;
+  // Where that put the desktop pointer, if known.
+  Point placed_{0, 0};
+  bool placed_known_ = false;
   int start_gx_ = 0, start_gy_ = 0;
   // The X connection (-1 when SDL does not run on X11) and its state.
   int x_fd_ = -1;
@@ -167,10 +167,10 @@ class SdlBackend : public Backend {
   // the machine's wait watches the connection anyway.
   bool pump_due_ = true;
   std::chrono::steady_clock::time_point last_pump_{};
-  // Surface values of the sixteen colours and of the pointer's two.
-  std::uint32_t lut_[16] = {};
-  std::uint64_t pairs_[256] = {};  // two neighbouring pixels at once, left one first
-  std::uint32_t arrow_black_ = 0, arrow_white_ = 0;
+  // The latest pointer motion SDL reported, held back from its queue until
+  // another event follows it or the queue is read.
+  SDL_Event held_motion_{};
+  bool motion_held_ = false;
 };
 
 bool SdlBackend::start(std::string& error) {
@@ -185,6 +185,9 @@ bool SdlBackend::start(std::string& error) {
     return false;
   };
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+  // Before the window exists, since setting it drops what is queued.
+  motion_held_ = false;
+  SDL_SetEventFilter(filter, this);
 
   // With no display SDL falls back to a driver that draws nowhere; what
   // SDL_GetError holds then is left over from the drivers it tried.
@@ -196,7 +199,13 @@ bool SdlBackend::start(std::string& error) {
 
   SDL_Rect usable{0, 0, kWidth, kHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-  int scale = options_.scale > 0 ? options_.scale : whole_scale(usable.w, usable.h);
+  const int fits = whole_scale(usable.w, usable.h);
+  int scale = options_.scale > 0 ? options_.scale : fits;
+  if (scale > fits) {
+    std::fprintf(stderr, "quarvellon: --scale %d does not fit the desktop (%d x %d); using scale %d\n", scale,
+                 usable.w, usable.h, fits);
+    scale = fits;
+  }
   window_ = SDL_CreateWindow("Quarvellon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kWidth * scale, kHeight * scale, SDL_WINDOW_RESIZABLE);
   if (!window_) return fail(SDL_GetError());
@@ -217,23 +226,27 @@ bool SdlBackend::start(std::string& error) {
   lost_reported_ = false;
   pump_due_ = true;
   pointer_followed_ = !desktop_pointer(start_gx_, start_gy_);
-  report_frames_ = std::getenv("QV_REPORT_FRAMES") != nullptr;
   // Nothing is shown before the first frame, which follows at once.
-  have_frame_ = false;
+  presenter_ = Presenter{};
   last_x_ = last_y_ = -1;
   return true;
 }
 
 void SdlBackend::stop() {
   if (!window_) return;
-  const bool lost = x11::lost();
+  SDL_SetEventFilter(nullptr, nullptr);
+  motion_held_ = false;
   SDL_Window* window = window_;
-  x11::unwatch();
   x_fd_ = -1;
   window_ = nullptr;
   surface_ = nullptr;
   // With the X server or the window gone there is nothing to take down;
-  // the process is about to end.
+  // the process is about to end. The tables are saved before the window
+  // closes: a display that does not answer (a stopped X server) holds up
+  // the end by this long at most, and is then left as a lost one.
+  constexpr int kLongestAnswerMs = 1000;
+  const bool lost = x11::lost() || !x11::answers(kLongestAnswerMs);
+  x11::unwatch();
   if (lost) return;
   SDL_StopTextInput();
   SDL_DestroyWindow(window);
@@ -247,15 +260,51 @@ void SdlBackend::check_connection() {
   queue_input(InputEvent{InputEvent::Quit});
 }
 
+// Called by SDL as it queues each event, before it is queued. What the X
+// connection reports is noted here and never queued, and pointer motion
+// waits outside the queue, each motion replacing the one before, until some
+// other event follows: a flood of motion then costs one queued event, while
+// every button and key still comes after the motion that preceded it.
+int SDLCALL SdlBackend::filter(void* self, SDL_Event* e) {
+  auto* b = static_cast<SdlBackend*>(self);
+  switch (e->type) {
+    case SDL_SYSWMEVENT:
+      x11::note_event(*e);
+      return 0;
+    case SDL_MOUSEMOTION:
+      b->held_motion_ = *e;
+      b->motion_held_ = true;
+      return 0;
+    default:
+      b->release_motion();
+      return 1;
+  }
+}
+
+// The held motion into SDL's queue, behind what is there already.
+void SdlBackend::release_motion() {
+  if (!motion_held_) return;
+  motion_held_ = false;
+  SDL_PeepEvents(&held_motion_, 1, SDL_ADDEVENT, 0, 0);
+}
+
 void SdlBackend::pump() {
   if (!window_ || lost_reported_) return;
   const auto now = std::chrono::steady_clock::now();
   if (!pump_due_ && now - last_pump_ < std::chrono::milliseconds(2)) return;
   last_pump_ = now;
   pump_due_ = false;
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    handle(e);
+  SDL_PumpEvents();
+  release_motion();
+  // A bounded batch per pump: the machine looks at quit requests between
+  // pumps, and what is left waits for the next one.
+  constexpr int kBatch = 64, kMostPerPump = 1024;
+  SDL_Event batch[kBatch];
+  for (int taken = 0; taken < kMostPerPump;) {
+    const int n = SDL_PeepEvents(batch, kBatch, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (n <= 0) break;
+    for (int i = 0; i < n; ++i) handle(batch[i]);
+    taken += n;
     pump_due_ = true;
   }
   check_connection();
@@ -265,12 +314,19 @@ void SdlBackend::block(int ms) {
   if (!window_ || lost_reported_) return;
   pump_due_ = true;
   if (x_fd_ < 0) {
-    // SDL's wait does not wake for a signal: keep waits short enough that
-    // SIGINT and SIGTERM are answered promptly.
-    constexpr int kLongestWait = 100;
+    // SDL's wait does not wake for a signal, nor for motion held outside
+    // its queue: short waits, so that both are answered promptly.
+    constexpr int kLongestWait = 100, kStep = 10;
+    int left = ms == kNoTimeout ? kLongestWait : std::clamp(ms, 1, kLongestWait);
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, ms == kNoTimeout ? kLongestWait : std::clamp(ms, 1, kLongestWait)))
-      handle(e);
+    while (left > 0 && !motion_held_ && !host::quit_signalled()) {
+      const int step = std::min(left, kStep);
+      if (SDL_WaitEventTimeout(&e, step)) {
+        handle(e);
+        break;
+      }
+      left -= step;
+    }
     pump();
     return;
   }
@@ -279,7 +335,7 @@ void SdlBackend::block(int ms) {
   SDL_PumpEvents();
   check_connection();
   if (lost_reported_) return;
-  if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+  if (!motion_held_ && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
     pollfd fds[2] = {{x_fd_, POLLIN, 0}, {host::quit_wake_fd(), POLLIN, 0}};
     ::poll(fds, fds[1].fd >= 0 ? 2 : 1, ms == kNoTimeout ? -1 : std::max(ms, 1));
     pump_due_ = true;
@@ -295,110 +351,13 @@ int SdlBackend::ms_to_next_second() {
 }
 
 void SdlBackend::present(const Frame& frame) {
-  constexpr int kMostSpans = 8;
-  Span spans[kMostSpans];
-  int count = -1;  // the whole window
-  if (have_frame_ && std::memcmp(shown_dac_.data(), frame.dac, shown_dac_.size()) == 0)
-    count = changed_spans(frame, spans, kMostSpans);
-  else
-    shown_ = *frame.pixels;
-  std::memcpy(shown_dac_.data(), frame.dac, shown_dac_.size());
-  shown_pointer_ = frame.pointer_visible;
-  shown_x_ = frame.pointer_x;
-  shown_y_ = frame.pointer_y;
-  have_frame_ = true;
+  Span spans[Presenter::kMostSpans];
+  const int count = presenter_.take(frame, spans);
   if (count < 0)
     show();
   else if (count > 0)
     show_spans(spans, count);
-  if (report_frames_ || !first_reported_) {
-    // With QV_REPORT_FIRST_FRAME set, the CLOCK_MONOTONIC time of the first
-    // presented frame goes to stderr (the start-up benchmark reads it); with
-    // QV_REPORT_FRAMES, that of every frame with the pointer it shows.
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    if (!first_reported_ && std::getenv("QV_REPORT_FIRST_FRAME"))
-      std::fprintf(stderr, "first frame %lld.%09ld\n", static_cast<long long>(ts.tv_sec), ts.tv_nsec);
-    if (report_frames_)
-      std::fprintf(stderr, "frame %lld.%09ld %d %d %d\n", static_cast<long long>(ts.tv_sec), ts.tv_nsec,
-                   frame.pointer_visible ? 1 : 0, frame.pointer_x, frame.pointer_y);
-    first_reported_ = true;
-  }
-}
-
-// Takes the frame's pixels into shown_ and returns the rectangles that
-// changed (pixels, and the pointer where it moved, appeared or went), at
-// most `most` of them: rows that changed, grouped into bands with the
-// columns they changed; 0 if nothing did.
-int SdlBackend::changed_spans(const Frame& frame, Span* spans, int most) {
-  std::array<std::int16_t, kHeight> lo, hi;
-  lo.fill(kWidth);
-  hi.fill(-1);
-  const std::uint8_t* now = frame.pixels->data();
-  std::uint8_t* was = shown_.data();
-  for (int y = 0; y < kHeight; ++y) {
-    const std::uint8_t* n = now + y * kWidth;
-    std::uint8_t* w = was + y * kWidth;
-    if (std::memcmp(n, w, kWidth) == 0) continue;
-    // The first and last differing byte, eight at a time.
-    auto same8 = [&](int at) { return std::memcmp(n + at, w + at, 8) == 0; };
-    int l = 0, r = kWidth - 8;
-    while (same8(l)) l += 8;
-    while (same8(r)) r -= 8;
-    r += 7;
-    while (n[l] == w[l]) ++l;
-    while (n[r] == w[r]) --r;
-    std::memcpy(w + l, n + l, static_cast<std::size_t>(r - l + 1));
-    lo[y] = static_cast<std::int16_t>(l);
-    hi[y] = static_cast<std::int16_t>(r);
-  }
-  auto add_arrow = [&](int px, int py) {
-    for (int y = std::max(py, 0); y < std::min(py + kArrowH, kHeight); ++y) {
-      lo[y] = static_cast<std::int16_t>(std::min<int>(lo[y], std::clamp(px, 0, kWidth - 1)));
-      hi[y] = static_cast<std::int16_t>(std::max<int>(hi[y], std::clamp(px + kArrowW - 1, 0, kWidth - 1)));
-    }
-  };
-  const bool pointer_changed = frame.pointer_visible != shown_pointer_ ||
-                               (frame.pointer_visible &&
-                                (frame.pointer_x != shown_x_ || frame.pointer_y != shown_y_));
-  if (pointer_changed) {
-    if (shown_pointer_) add_arrow(shown_x_, shown_y_);
-    if (frame.pointer_visible) add_arrow(frame.pointer_x, frame.pointer_y);
-  }
-  // Bands of changed rows; rows a few apart share a band.
-  constexpr int kGap = 8;
-  int count = 0;
-  bool overflow = false;
-  Span all{kWidth, kHeight, 0, 0};
-  for (int y = 0; y < kHeight;) {
-    if (hi[y] < 0) {
-      ++y;
-      continue;
-    }
-    Span band{lo[y], y, hi[y] + 1, y + 1};
-    int gap = 0;
-    for (++y; y < kHeight && gap <= kGap; ++y) {
-      if (hi[y] < 0) {
-        ++gap;
-        continue;
-      }
-      gap = 0;
-      band.x0 = std::min<int>(band.x0, lo[y]);
-      band.x1 = std::max<int>(band.x1, hi[y] + 1);
-      band.y1 = y + 1;
-    }
-    all = {std::min(all.x0, band.x0), std::min(all.y0, band.y0), std::max(all.x1, band.x1),
-           std::max(all.y1, band.y1)};
-    if (count < most)
-      spans[count++] = band;
-    else
-      overflow = true;
-  }
-  if (overflow) {
-    spans[0] = all;
-    count = 1;
-  }
-  return count;
+  report_presented(frame);
 }
 
 Viewport SdlBackend::event_viewport() const {
@@ -431,11 +390,33 @@ void SdlBackend::motion(int wx, int wy) {
   queue_motion(p.x, p.y);
 }
 
+// The arrow stays on its pixel of the picture across the change, and the
+// desktop pointer is put over it in the new place of the picture (SDL
+// alone would keep the pointer where it was in the window, and a window
+// manager moves the window, so the arrow would jump), inside the window
+// even where the pointer was outside the old one.
 void SdlBackend::toggle_fullscreen() {
+  const Frame shown = presenter_.shown();
+  kept_arrow_ = Point{shown.pointer_x, shown.pointer_y};
+  keep_arrow_until_ = SDL_GetTicks64() + kKeepArrowMs;
   set_fullscreen(!own_fullscreen_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN));
   surface_ = SDL_GetWindowSurface(window_);
   show();
-  follow_pointer();
+  place_pointer();
+}
+
+// The desktop pointer is still where place_pointer() put it: the player has
+// not moved it since, only the window changed under it.
+bool SdlBackend::pointer_where_placed() const {
+  Point now{0, 0};
+  return placed_known_ && desktop_pointer(now.x, now.y) && now == placed_;
+}
+
+void SdlBackend::place_pointer() {
+  const Point p = to_window(event_viewport(), kept_arrow_);
+  last_x_ = last_y_ = -1;
+  SDL_WarpMouseInWindow(window_, p.x, p.y);
+  placed_known_ = desktop_pointer(placed_.x, placed_.y);
 }
 
 // Full screen is the window manager's business when one runs. Without one
@@ -450,7 +431,7 @@ void SdlBackend::set_fullscreen(bool full) {
     SDL_SetWindowBordered(window_, SDL_TRUE);
     return;
   }
-  if (window_manager_running()) {
+  if (x11::window_manager_running(window_)) {
     SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     return;
   }
@@ -465,31 +446,6 @@ void SdlBackend::set_fullscreen(bool full) {
   SDL_SetWindowSize(window_, bounds.w, bounds.h);
 }
 
-// An X11 window manager announces itself on the root window; other video
-// drivers always have something that places windows.
-bool SdlBackend::window_manager_running() const {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window_, &info)) return true;
-#if defined(SDL_VIDEO_DRIVER_X11)
-  if (info.subsystem == SDL_SYSWM_X11) {
-    Display* d = info.info.x11.display;
-    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
-                                    &format, &items, &after, &data) == Success &&
-                 type == XA_WINDOW && items == 1;
-    if (data) XFree(data);
-    return found;
-  }
-#endif
-  return true;
-}
-
 // After the window changed size or place under a still pointer, the arrow
 // goes to where the pointer now is over the picture.
 void SdlBackend::follow_pointer() {
@@ -502,8 +458,8 @@ void SdlBackend::follow_pointer() {
 }
 
 void SdlBackend::screenshot() {
-  if (!options_.on_screenshot || !have_frame_) return;
-  options_.on_screenshot(Frame{&shown_, shown_dac_.data(), shown_pointer_, shown_x_, shown_y_});
+  if (!options_.on_screenshot || !presenter_.has_frame()) return;
+  options_.on_screenshot(presenter_.shown());
 }
 
 void SdlBackend::key_down(const SDL_KeyboardEvent& k) {
@@ -530,17 +486,23 @@ void SdlBackend::handle(const SDL_Event& e) {
     case SDL_QUIT:
       queue_input(InputEvent{InputEvent::Quit});
       break;
-    case SDL_SYSWMEVENT:
-      x11::note_event(e);
-      check_connection();
-      break;
     case SDL_WINDOWEVENT:
       if (e.window.windowID != SDL_GetWindowID(window_)) break;
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // Without a window manager nobody holds the window to its
+          // minimum size: another program may make it smaller.
+          if ((e.window.data1 < kWidth || e.window.data2 < kHeight) && !own_fullscreen_ &&
+              !x11::window_manager_running(window_))
+            SDL_SetWindowSize(window_, std::max(e.window.data1, kWidth), std::max(e.window.data2, kHeight));
           surface_ = SDL_GetWindowSurface(window_);
           show();
-          follow_pointer();
+          // A window manager may give the full-screen size a moment after
+          // the request; unless the player moved the pointer since.
+          if (SDL_GetTicks64() < keep_arrow_until_ && pointer_where_placed())
+            place_pointer();
+          else
+            follow_pointer();
           break;
         case SDL_WINDOWEVENT_EXPOSED:
           show();
@@ -578,118 +540,34 @@ void SdlBackend::handle(const SDL_Event& e) {
   }
 }
 
-namespace {
-
-// One screen row at whole scale `sc` into a 32-bit surface row; inlined, so
-// a constant scale gives a loop of its own.
-[[gnu::always_inline]] inline void scale_row(const std::uint8_t* src, int n, const std::uint32_t* lut,
-                                             std::uint8_t* out, int sc) {
-  for (int x = 0; x < n; ++x) {
-    const std::uint32_t value = lut[src[x] & 15];
-    for (int k = 0; k < sc; ++k, out += 4) std::memcpy(out, &value, 4);
-  }
-}
-
-// A surface value of `bpp` bytes.
-void put(std::uint8_t* out, std::uint32_t value, int bpp) {
-  switch (bpp) {
-    case 4: std::memcpy(out, &value, 4); break;
-    case 2: { Uint16 w = static_cast<Uint16>(value); std::memcpy(out, &w, 2); break; }
-    case 3:
-      if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
-        out[0] = static_cast<std::uint8_t>(value);
-        out[1] = static_cast<std::uint8_t>(value >> 8);
-        out[2] = static_cast<std::uint8_t>(value >> 16);
-      } else {
-        out[0] = static_cast<std::uint8_t>(value >> 16);
-        out[1] = static_cast<std::uint8_t>(value >> 8);
-        out[2] = static_cast<std::uint8_t>(value);
-      }
-      break;
-    default: *out = static_cast<std::uint8_t>(value); break;
-  }
-}
-
-}  // namespace
-
-// Converts one rectangle of the last presented frame into the window
-// surface (locked), nearest neighbour at the viewport's scale, in the
-// surface's own pixel format, the pointer drawn over it. Each screen row is
-// converted once into the first of its window rows, which are then copied.
-void SdlBackend::convert(const Span& span, const Viewport& v) {
+// The window surface as a buffer to convert into, locked where it must be,
+// its colours mapped; false if there is nothing to draw into.
+bool SdlBackend::surface_buffer(PixelBuffer& buffer, Viewport& v) {
+  if (!window_ || !presenter_.has_frame() || x11::lost()) return false;
+  if (!surface_) surface_ = SDL_GetWindowSurface(window_);
+  if (!surface_) return false;
   SDL_Surface* s = surface_;
-  const int bpp = s->format->BytesPerPixel;
-  const int sc = v.scale;
-  const int x0 = span.x0, x1 = span.x1;
-  const std::size_t row_bytes = static_cast<std::size_t>(x1 - x0) * sc * bpp;
-  auto* base = static_cast<std::uint8_t*>(s->pixels);
-  for (int y = span.y0; y < span.y1; ++y) {
-    const std::uint8_t* src = shown_.data() + y * kWidth + x0;
-    std::uint8_t* first = base + static_cast<std::size_t>(v.y + y * sc) * s->pitch +
-                          static_cast<std::size_t>(v.x + x0 * sc) * bpp;
-    const int n = x1 - x0;
-    if (bpp == 4) {
-      switch (sc) {
-        case 1: {
-          // Two pixels per look-up and store.
-          std::uint8_t* out = first;
-          int x = 0;
-          for (; x + 1 < n; x += 2, out += 8)
-            std::memcpy(out, &pairs_[((src[x] & 15) << 4) | (src[x + 1] & 15)], 8);
-          if (x < n) std::memcpy(out, &lut_[src[x] & 15], 4);
-          break;
-        }
-        case 2: {
-          std::uint8_t* out = first;
-          for (int x = 0; x < n; ++x, out += 8) std::memcpy(out, &pairs_[(src[x] & 15) * 17], 8);
-          break;
-        }
-        case 3: scale_row(src, n, lut_, first, 3); break;
-        case 4: scale_row(src, n, lut_, first, 4); break;
-        default: scale_row(src, n, lut_, first, sc); break;
-      }
-    } else {
-      std::uint8_t* out = first;
-      for (int x = 0; x < n; ++x)
-        for (int k = 0; k < sc; ++k, out += bpp) put(out, lut_[src[x] & 15], bpp);
-    }
-    const int r = y - shown_y_;
-    if (shown_pointer_ && r >= 0 && r < kArrowH) {
-      for (int c = std::max(0, x0 - shown_x_); c < kArrowW; ++c) {
-        const int x = shown_x_ + c;
-        if (x >= x1) break;
-        const char cell = kArrow[r][c];
-        if (cell == ' ') continue;
-        const std::uint32_t value = cell == '#' ? arrow_black_ : arrow_white_;
-        std::uint8_t* out = first + static_cast<std::size_t>(x - x0) * sc * bpp;
-        for (int k = 0; k < sc; ++k, out += bpp) put(out, value, bpp);
-      }
-    }
-    for (int k = 1; k < sc; ++k)
-      std::memcpy(first + static_cast<std::size_t>(k) * s->pitch, first, row_bytes);
-  }
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  const SDL_PixelFormat* f = s->format;
+  presenter_.map_colours([f](std::uint32_t rgb) {
+    return SDL_MapRGB(f, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+  });
+  buffer = {static_cast<std::uint8_t*>(s->pixels), s->w, s->h, s->pitch, f->BytesPerPixel};
+  v = fit_viewport(s->w, s->h);
+  return true;
 }
-
-namespace {
-
-// The screen rectangle that fits into surface `s` at viewport `v`, or an
-// empty one.
-Span shown_part(const SDL_Surface* s, const Viewport& v) {
-  return {0, 0, std::clamp((s->w - v.x) / v.scale, 0, kWidth), std::clamp((s->h - v.y) / v.scale, 0, kHeight)};
-}
-
-}  // namespace
 
 // The whole window: black bars around the scaled frame.
 void SdlBackend::show() {
-  if (!window_ || !have_frame_ || x11::lost()) return;
-  if (!surface_) surface_ = SDL_GetWindowSurface(window_);
-  if (!surface_) return;
+  PixelBuffer buffer{};
+  Viewport v{};
+  if (!surface_buffer(buffer, v)) return;
   SDL_Surface* s = surface_;
-  const Viewport v = fit_viewport(s->w, s->h);
   const int sc = v.scale;
-  const Span part = shown_part(s, v);
+  const Span part = Presenter::visible_part(buffer, v);
   const int shown_w = part.x1, shown_h = part.y1;
+  if (shown_w > 0 && shown_h > 0) presenter_.convert(part, v, buffer);
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 
   const Uint32 black = SDL_MapRGB(s->format, 0, 0, 0);
   SDL_Rect bars[4] = {
@@ -700,50 +578,26 @@ void SdlBackend::show() {
   };
   for (const SDL_Rect& r : bars)
     if (r.w > 0 && r.h > 0) SDL_FillRect(s, &r, black);
-  if (shown_w > 0 && shown_h > 0) {
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-    map_colours();
-    convert(part, v);
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  }
   SDL_UpdateWindowSurface(window_);
 }
 
 // Only the given rectangles of the screen: converted and sent.
 void SdlBackend::show_spans(const Span* spans, int count) {
-  if (!window_ || x11::lost()) return;
-  if (!surface_) surface_ = SDL_GetWindowSurface(window_);
-  if (!surface_) return;
-  SDL_Surface* s = surface_;
-  const Viewport v = fit_viewport(s->w, s->h);
-  const Span part = shown_part(s, v);
-  SDL_Rect rects[8];
+  PixelBuffer buffer{};
+  Viewport v{};
+  if (!surface_buffer(buffer, v)) return;
+  const Span part = Presenter::visible_part(buffer, v);
+  SDL_Rect rects[Presenter::kMostSpans];
   int n = 0;
-  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-  map_colours();
-  for (int i = 0; i < count && n < 8; ++i) {
+  for (int i = 0; i < count && n < Presenter::kMostSpans; ++i) {
     Span c{std::max(spans[i].x0, part.x0), std::max(spans[i].y0, part.y0), std::min(spans[i].x1, part.x1),
            std::min(spans[i].y1, part.y1)};
     if (c.x0 >= c.x1 || c.y0 >= c.y1) continue;
-    convert(c, v);
+    presenter_.convert(c, v, buffer);
     rects[n++] = {v.x + c.x0 * v.scale, v.y + c.y0 * v.scale, (c.x1 - c.x0) * v.scale, (c.y1 - c.y0) * v.scale};
   }
-  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
   if (n > 0) SDL_UpdateWindowSurfaceRects(window_, rects, n);
-}
-
-void SdlBackend::map_colours() {
-  const SDL_PixelFormat* f = surface_->format;
-  auto map = [f](std::uint32_t rgb) {
-    return SDL_MapRGB(f, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
-  };
-  for (int i = 0; i < 16; ++i) lut_[i] = map(shown_rgb(shown_dac_.data(), i));
-  for (int i = 0; i < 256; ++i) {
-    const std::uint32_t two[2] = {lut_[i >> 4], lut_[i & 15]};
-    std::memcpy(&pairs_[i], two, 8);
-  }
-  arrow_black_ = map(0x000000);
-  arrow_white_ = map(0xFFFFFF);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The X connection under the SDL window, where SDL runs on X11: its
 // descriptor, so that a wait can watch it together with the quit signal's,
-// and the loss of the X server or of the window, which Xlib would otherwise
-// answer by ending the process at once (tables unsaved, exit code 1).
+// the loss of the X server or of the window, which Xlib would otherwise
+// answer by ending the process at once (tables unsaved, exit code 1), a
+// server that no longer answers, and whether a window manager runs.
 #pragma once
 
 #include <SDL.h>
@@ -21,5 +22,13 @@ bool lost();
 bool desktop_pointer(int& x, int& y);
 // An SDL_SYSWMEVENT: notes the destruction of the window.
 void note_event(const SDL_Event& event);
+// True if a window manager runs on the display of `window`: on X11 one
+// announces itself on the root window; other video drivers always have
+// something that places windows.
+bool window_manager_running(SDL_Window* window);
+// True if the X server answers a round trip within `ms` milliseconds (or
+// nothing is watched). If it does not (a stopped server), the connection is
+// cut, which ends the wait, and the display counts as lost from then on.
+bool answers(int ms);
 
 }  // namespace qv::platform::x11

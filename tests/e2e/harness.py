@@ -571,6 +571,29 @@ class TestCase(unittest.TestCase):
         return state["shot"]
 
 
+class WindowManagerCase(TestCase):
+    """Base class of cases on a display of their own (`cls.x`) where a window
+    manager (openbox) runs."""
+
+    @classmethod
+    def setUpClass(cls):
+        require("openbox", "xprop")
+        cls.x = Xvfb()
+        cls.wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=cls.x.display),
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+        if not wait_until(lambda: "window id" in cls.x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                            check=False)):
+            cls.tearDownClass()
+            raise AssertionError("the window manager did not start")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.wm.terminate()
+        cls.wm.wait()
+        cls.x.stop()
+
+
 def main():
     """Runs the module's tests; 1 on any failure or when no test ran, else
     exit code 77 (CTest's skip) when any test was skipped, so that CTest

@@ -1,7 +1,9 @@
-"""Ways the program ends from outside (the X server or the window lost,
-SIGHUP), a failure message written where nobody takes it, and where the arrow
-stands right after the start."""
+"""Ways the program ends from outside (the X server or the window lost, a
+stopped X server, SIGHUP, signals ignored at the start), a failure message
+written where nobody takes it, and where the arrow stands right after the
+start."""
 
+import contextlib
 import os
 import resource
 import shutil
@@ -16,6 +18,18 @@ import test_game
 
 BOARD = harness.dac_rgb(30, 0, 0)
 MESSAGE = b"File could not be opened"
+
+
+@contextlib.contextmanager
+def stoppable_xvfb():
+    """An Xvfb of the case's own, to be stopped (SIGSTOP); let go and ended
+    on the way out."""
+    x = harness.Xvfb()
+    try:
+        yield x
+    finally:
+        x.proc.send_signal(signal.SIGCONT)
+        x.stop()
 
 
 def default_record():
@@ -57,6 +71,59 @@ class Endings(test_game.FourHolePlay, harness.TestCase):
                                      b"BO\n" + struct.pack("<hh", 1, 0) + default_record() * 19)
             finally:
                 x.stop()
+
+    def test_a_stopped_x_server_keeps_no_table_from_being_saved(self):
+        with stoppable_xvfb() as x:
+            with harness.Game(display=x, env=harness.faketime_env(test_game.FROZEN)) as g:
+                self.half_typed_name(g)
+                x.proc.send_signal(signal.SIGSTOP)
+                sent = time.monotonic()
+                g.terminate()
+                want = b"BO\n" + struct.pack("<hh", 1, 0) + default_record() * 19
+                # The tables are written before the window is taken down,
+                # which the stopped server cannot answer.
+                self.assertTrue(harness.wait_until(lambda: g.file(harness.HIGHS) == want, timeout=5),
+                                g.file(harness.HIGHS))
+                saved = time.monotonic() - sent
+                self.assertEqual(g.wait_exit(10), 0, g.stdout() + g.stderr())
+                ended = time.monotonic() - sent
+                # Bounds that catch a hang, not a speed: the save needs no
+                # display at all, the window's end waits a second at most.
+                self.assertLess(saved, 2)
+                self.assertLess(ended, 4)
+
+    def test_a_quit_signal_while_a_frame_waits_on_a_stopped_x_server(self):
+        with stoppable_xvfb() as x:
+            with harness.Game(display=x, env=harness.faketime_env(test_game.FROZEN)) as g:
+                self.start(g)
+                x.proc.send_signal(signal.SIGSTOP)
+                # The game's clock changes the picture every second: its
+                # next frame waits on the server that does not answer.
+                time.sleep(1.5)
+                sent = time.monotonic()
+                g.terminate()
+                # The game in progress is given up, the tables written.
+                self.assertTrue(harness.wait_until(lambda: g.file(harness.HIGHS) == default_record() * 20,
+                                                   timeout=5), g.file(harness.HIGHS))
+                self.assertEqual(g.wait_exit(10), 0, g.stdout() + g.stderr())
+                self.assertLess(time.monotonic() - sent, 4)
+
+    def test_signals_ignored_at_the_start_stay_ignored(self):
+        # nohup ignores SIGHUP; a shell's trap "" ignores what it names.
+        cases = {signal.SIGHUP: ("nohup", harness.BINARY),
+                 signal.SIGINT: ("sh", "-c", 'trap "" INT; exec "$0"', harness.BINARY)}
+        for sig, (binary, *args) in cases.items():
+            with self.subTest(sig.name), self.game(binary=shutil.which(binary), args=args) as g:
+                g.wait_window()
+                g.terminate(sig)
+                time.sleep(0.5)
+                self.assertTrue(g.running(), "ended by an ignored %s" % sig.name)
+                before = g.capture().data
+                g.click(320, 245)  # still playing: VIEW HIGHSCORES changes the screen
+                self.assertTrue(harness.wait_until(lambda: g.capture().data != before), "no answer to a click")
+                g.terminate(signal.SIGTERM)
+                self.assertEqual(g.wait_exit(), 0)
+                self.assertEqual(g.file(harness.HIGHS), default_record() * 20)
 
     def test_sighup_ends_as_sigterm_does(self):
         with self.game() as g:

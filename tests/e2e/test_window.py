@@ -34,8 +34,9 @@ class Window(harness.TestCase):
             "move %d %d\nwait 200\nsnapshot menu.png\n" % (px, py))["menu.png"]
         with self.game() as g:
             g.wait_window()
-            # Bars on both sides at scale 2, at scale 1, and a window too small.
-            for size in ((1500, 1100), (700, 500), (500, 400)):
+            # Bars on both sides at scale 2 and at scale 1 (a window made
+            # smaller than the picture grows back: test_window_edges.py).
+            for size in ((1500, 1100), (700, 500)):
                 with self.subTest(size=size):
                     g.resize(*size)
                     g.move(px, py)

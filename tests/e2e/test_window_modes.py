@@ -3,7 +3,6 @@ full screen with no window manager, the start options, and F12."""
 
 import glob
 import os
-import subprocess
 import time
 
 import harness
@@ -57,7 +56,7 @@ class WindowModes(harness.TestCase):
         cases = {
             ("--fullscreen",): (0, 0, x.width, x.height),
             ("--scale", "1"): (None, None, 640, 480),
-            ("--scale=3", "--window"): (None, None, 1920, 1440),
+            ("--scale=3", "--window"): (None, None, 1280, 960),  # 3 does not fit 1600 x 1200
             ("--fullscreen", "--window"): (None, None, 1280, 960),
         }
         expected = menu_with_pointer(100, 100)
@@ -94,37 +93,23 @@ class WindowModes(harness.TestCase):
                 lambda: len(glob.glob(os.path.join(g.dir, "quarvellon-*.png"))) == 2))
 
 
-class UnderWindowManager(harness.TestCase):
+class UnderWindowManager(harness.WindowManagerCase):
     """The same window with a window manager (openbox) in charge: full screen
     is its business, and it holds the window to the minimum size."""
 
-    @classmethod
-    def setUpClass(cls):
-        harness.require("openbox", "xprop")
-        cls.x = harness.Xvfb()
-        cls.wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=cls.x.display),
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL, preexec_fn=harness._die_with_parent)
-        if not harness.wait_until(lambda: "window id" in cls.x.run(
-                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)):
-            raise AssertionError("the window manager did not start")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.wm.terminate()
-        cls.wm.wait()
-        cls.x.stop()
-
     def test_full_screen_and_back_and_the_minimum_size(self):
         expected = menu_with_pointer(100, 100)
+        shown = harness.render_headless("wait 200\nsnapshot s.png\n")["s.png"]  # the arrow where the game put it
         with self.game(display=self.x) as g:
             g.wait_window()
             windowed = g.geometry()
             for want in ((0, 0, self.x.width, self.x.height), windowed):
                 g.key("F11")
                 self.assertTrue(harness.wait_until(lambda: g.geometry() == want), g.geometry())
+                self.settle(g, shown, "kept")  # the arrow kept its pixel across the change
                 g.move(100, 100)
                 self.settle(g, expected, "mode")
+                shown = expected
             g.display.run("xdotool", "windowsize", g.window, "300", "200")
             time.sleep(0.5)
             self.assertTrue(harness.wait_until(lambda: g.geometry()[2:] == (640, 480)), g.geometry())

@@ -1,0 +1,124 @@
+"""A flood of pointer motion from the X server (XTest, as fast as the server
+takes it): the program catches up within a few frames, its memory stays
+where it was, and a quit signal right after is answered at once."""
+
+import ctypes
+import ctypes.util
+import os
+import re
+import signal
+import time
+import unittest
+
+import harness
+
+FLOOD = 59000  # motions, sent in about half a second
+
+
+def send_motion(display, points, flush_every=64):
+    """Moves the desktop pointer through `points` (root positions) with
+    XTestFakeMotionEvent; returns once the server has taken them all."""
+    try:
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+    except OSError as e:
+        raise unittest.SkipTest("libX11 or libXtst not found: %s" % e)
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    for f in (x11.XFlush, x11.XCloseDisplay):
+        f.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                          ctypes.c_ulong]
+    d = x11.XOpenDisplay(display.encode())
+    if not d:
+        raise AssertionError("cannot open display " + display)
+    try:
+        for i, (x, y) in enumerate(points):
+            xtst.XTestFakeMotionEvent(d, -1, x, y, 0)
+            if i % flush_every == 0:
+                x11.XFlush(d)
+        x11.XSync(d, 0)
+    finally:
+        x11.XCloseDisplay(d)
+
+
+def rss_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise AssertionError("no VmRSS")
+
+
+def frames(stderr):
+    """(monotonic time, x, y) of each frame reported with QV_REPORT_FRAMES."""
+    return [(float(t), int(x), int(y)) for t, x, y in
+            re.findall(rb"^frame (\d+\.\d+) 1 (-?\d+) (-?\d+)$", stderr, re.M)]
+
+
+class Flood(harness.TestCase):
+    def flooded(self, g, before_flood=None):
+        """Floods the window of `g` with motion over the board, ending on
+        screen pixel (500, 400); returns (RSS growth in KiB, monotonic time
+        the flood ended)."""
+        g.wait_window()
+        if before_flood:
+            before_flood(g)
+        g.move(300, 300)
+        time.sleep(0.5)
+        base = rss_kib(g.proc.pid)
+        ox, oy, w, h = g.geometry()
+        points = [(ox + 50 + (i * 7) % (w - 100), oy + 50 + (i * 13) % (h - 100)) for i in range(FLOOD)]
+        fx, fy = g.view.to_window(500, 400)
+        points.append((ox + fx, oy + fy))
+        send_motion(g.display.display, points)
+        ended = time.monotonic()
+        self.assertTrue(harness.wait_until(lambda: frames(g.stderr()) and frames(g.stderr())[-1][1:] == (500, 400),
+                                           timeout=10), "the last position was never shown")
+        return rss_kib(g.proc.pid) - base, ended
+
+    def test_flood_in_the_menu_and_in_a_game(self):
+        start_game = lambda g: (g.click(320, 293), time.sleep(1))
+        for name, before in (("menu", None), ("game", start_game)):
+            with self.subTest(name), self.game(env={"QV_REPORT_FRAMES": "1"}) as g:
+                grown, ended = self.flooded(g, before)
+                # Motion waiting in the queue is taken to its latest position:
+                # nothing piles up in the program, and once the server has
+                # sent the last of it, the next frame or two show where the
+                # pointer ended.
+                self.assertLess(grown, 2048, "RSS grew by %d KiB" % grown)
+                late = [f for f in frames(g.stderr()) if f[0] > ended]
+                caught_up = next(i for i, f in enumerate(late) if f[1:] == (500, 400)) + 1 if late else 0
+                self.assertLessEqual(caught_up, 3, late[:10])
+                g.terminate()
+                sent = time.monotonic()
+                # A hang, not a speed, is what this bound catches.
+                self.assertEqual(g.wait_exit(2), 0)
+                self.assertLess(time.monotonic() - sent, 2)
+                self.assertIsNotNone(g.file(harness.HIGHS))
+
+    def test_signal_during_a_flood(self):
+        with self.game() as g:
+            g.wait_window()
+            g.move(300, 300)
+            ox, oy, w, h = g.geometry()
+            pid = os.fork()
+            if pid == 0:  # the flood goes on while the signal arrives
+                try:
+                    send_motion(g.display.display, [(ox + 50 + (i * 7) % (w - 100), oy + 50 + (i * 13) % (h - 100))
+                                                     for i in range(4 * FLOOD)])
+                finally:
+                    os._exit(0)
+            try:
+                time.sleep(0.3)
+                g.terminate(signal.SIGTERM)
+                self.assertEqual(g.wait_exit(2), 0)
+                self.assertIsNotNone(g.file(harness.HIGHS))
+            finally:
+                os.kill(pid, signal.SIGKILL)
+                os.waitpid(pid, 0)
+
+
+if __name__ == "__main__":
+    harness.main()
