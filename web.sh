@@ -31,6 +31,6 @@ case "$mode" in
   serve)
     port="${QV_WEB_PORT:-8640}"
     echo "Quarvellon is served at http://127.0.0.1:$port/ (Ctrl+C stops it)"
-    exec python3 -m http.server --bind 127.0.0.1 --directory build-web "$port"
+    exec node tests/web/server.mjs build-web "$port"
     ;;
 esac

@@ -75,6 +75,8 @@ class Backend {
   virtual int refresh_ms() { return 16; }
   // The game moved the pointer (driver 04h or a range that clamped it).
   virtual void pointer_moved(int /*x*/, int /*y*/) {}
+  // The game starts (true) or ends (false) reading a typed line.
+  virtual void text_entry(bool /*on*/) {}
 };
 
 // Backends: add input in arrival order; a quit request (window closed,

@@ -1,7 +1,9 @@
-// The page's side of the browser build: the canvas, the page's input as
-// records for platform/web_backend.cpp, the file folder kept in IndexedDB,
-// the high-score buttons and the end of the program (platform/web_main.cpp).
-// Runs inside the module, before the program starts.
+// The page's side of the browser build: the canvas, the page's input
+// (mouse, touch, pen, keys and the name field) as records for
+// platform/web_backend.cpp, the file folder kept in IndexedDB, the
+// high-score buttons and the end of the program (app/web_main.cpp). Runs
+// inside the module, before the program starts. Nothing called from the
+// program throws into it: an error of the page is shown on the page.
 (function () {
   'use strict';
   const stage = document.getElementById('stage');
@@ -13,14 +15,21 @@
   context.fillStyle = '#000';
   context.fillRect(0, 0, 640, 480);
 
+  // The build's files carry its name, so that a browser may keep them for
+  // good; the service worker keeps them for offline play.
+  const build = document.documentElement.dataset.build || '';
+  Module.locateFile = file => build && !build.startsWith('@') ? file + '?v=' + build : file;
+  if ('serviceWorker' in navigator && window.isSecureContext)
+    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+
   // What tests and benchmarks read.
   const state = window.quarvellon = {
     frames: 0, firstFrame: null, waits: 0, waiting: false, ended: false, code: null, stored: null,
-    console: [],
+    console: [], pageErrors: [], entering: false, pointer: null,
   };
 
   // Input records: kind and four integers (see web_backend.cpp).
-  const kMove = 1, kButton = 2, kKey = 3, kText = 4, kResize = 5, kWake = 0;
+  const kMove = 1, kButton = 2, kKey = 3, kText = 4, kWake = 0;
   const queue = [];
   let wake = null;
   function push(kind, a, b, c, d) {
@@ -52,56 +61,74 @@
     };
   });
 
-  Module.qvShow = pointer => {
+  Module.qvShow = pointer => guarded(() => {
     image.data.set(HEAPU8.subarray(pointer, pointer + 640 * 480 * 4));
     context.putImageData(image, 0, 0);
     if (state.firstFrame === null) state.firstFrame = performance.now();
     state.frames++;
-  };
+  });
 
-  // Placement of the picture in the stage, in device pixels; the canvas is
-  // scaled by CSS.
-  Module.qvPlace = (scale, x, y) => {
-    const ratio = window.devicePixelRatio || 1;
-    canvas.style.width = (640 * scale / ratio) + 'px';
-    canvas.style.height = (480 * scale / ratio) + 'px';
-    canvas.style.left = (x / ratio) + 'px';
-    canvas.style.top = (y / ratio) + 'px';
-  };
-  function stageSize() {
-    const ratio = window.devicePixelRatio || 1;
-    push(kResize, Math.round(stage.clientWidth * ratio), Math.round(stage.clientHeight * ratio));
-  }
-  new ResizeObserver(stageSize).observe(stage);
-  stageSize();
+  // The picture's place: its CSS size and position (index.html places it
+  // first, before any frame); the backing store stays 640 x 480.
+  const place = window.quarvellonPlace || (() => {});
+  new ResizeObserver(() => place()).observe(stage);
+  window.addEventListener('resize', () => place());
 
-  // Mouse: positions in device pixels from the stage's top-left corner.
+  // Pointers (mouse, touch, pen) in screen pixels of the picture as the
+  // canvas shows it. One pointer at a time: the first that presses, held by
+  // pointer capture until it lets go. A mouse's second button comes as a
+  // change of `buttons`; touch and pen press the left button. The browser's
+  // compatibility mouse events are not listened to, so a tap counts once.
   function at(e) {
-    const r = stage.getBoundingClientRect();
-    const ratio = window.devicePixelRatio || 1;
-    return [Math.floor((e.clientX - r.left) * ratio), Math.floor((e.clientY - r.top) * ratio)];
+    const r = canvas.getBoundingClientRect();
+    const x = Math.floor((e.clientX - r.left) * 640 / r.width);
+    const y = Math.floor((e.clientY - r.top) * 480 / r.height);
+    state.pointer = [Math.min(639, Math.max(0, x)), Math.min(479, Math.max(0, y))];
+    return [x, y];
   }
-  const kButtonOf = { 0: 0, 2: 1 };
-  let held = 0;
-  stage.addEventListener('mousedown', e => {
-    if (state.ended || !(e.button in kButtonOf)) return;
+  let held = 0, holder = null;
+  function buttons(e) {
+    const now = e.pointerType === 'mouse' ? e.buttons & 3 : (e.buttons & 1) || (e.type === 'pointerdown' ? 1 : 0);
+    const [x, y] = at(e);
+    for (let b = 0; b < 2; b++) {
+      const bit = 1 << b;
+      if ((now & bit) !== (held & bit)) push(kButton, b, now & bit ? 1 : 0, x, y);
+    }
+    held = now;
+  }
+  stage.addEventListener('pointerdown', e => {
+    if (state.ended || !canvas.contains(e.target) && e.target !== stage) return;
+    if (holder !== null && holder !== e.pointerId) return;
     e.preventDefault();
-    held |= 1 << e.button;
-    const [x, y] = at(e);
-    push(kButton, kButtonOf[e.button], 1, x, y);
+    if (state.entering) focusName();
+    else if (document.activeElement !== canvas) canvas.focus({ preventScroll: true });
+    holder = e.pointerId;
+    try { stage.setPointerCapture(e.pointerId); } catch (err) { /* the pointer is gone */ }
+    buttons(e);
   });
-  window.addEventListener('mouseup', e => {
-    if (state.ended || !(held & (1 << e.button))) return;
-    held &= ~(1 << e.button);
-    const [x, y] = at(e);
-    push(kButton, kButtonOf[e.button], 0, x, y);
-  });
-  window.addEventListener('mousemove', e => {
-    if (state.ended) return;
-    if (!held && !stage.contains(e.target)) return;
+  stage.addEventListener('pointermove', e => {
+    if (state.ended || (holder !== null && holder !== e.pointerId)) return;
+    if (holder === null && e.pointerType !== 'mouse') return;
+    if (holder !== null && e.button >= 0) buttons(e);
     const [x, y] = at(e);
     push(kMove, x, y);
   });
+  function release(e) {
+    if (holder !== e.pointerId) return;
+    holder = null;
+    if (state.ended) return;
+    const [x, y] = at(e);
+    for (let b = 0; b < 2; b++) if (held & (1 << b)) push(kButton, b, 0, x, y);
+    held = 0;
+  }
+  stage.addEventListener('pointerup', e => {
+    if (e.pointerType === 'mouse' && holder === e.pointerId && (e.buttons & 3)) {
+      buttons(e);
+      return;
+    }
+    release(e);
+  });
+  stage.addEventListener('pointercancel', release);
   stage.addEventListener('contextmenu', e => e.preventDefault());
 
   // Keys, named as platform/keys.h names them for translate_key; what a key
@@ -126,13 +153,25 @@
     if (/^[a-zA-Z]$/.test(e.key)) return e.key.toLowerCase().charCodeAt(0);
     return -1;
   }
-  Module.qvToggleFullScreen = () => {
-    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    else stage.requestFullscreen().catch(() => {});
-  };
+  // Full screen only where the page can have it; F11 and Alt+Enter change
+  // nothing elsewhere.
+  const fullScreenButton = document.getElementById('fullscreen');
+  const canFullScreen = !!(document.fullscreenEnabled && stage.requestFullscreen && document.exitFullscreen);
+  if (!canFullScreen) fullScreenButton.hidden = true;
+  Module.qvToggleFullScreen = () => guarded(() => {
+    if (!canFullScreen) return;
+    if (document.fullscreenElement) document.exitFullscreen().catch(shown);
+    else stage.requestFullscreen().catch(shown);
+  });
+  // Keys reach the game while the focus is on the page, the canvas or the
+  // name field; a button or another field keeps its own. Tab is the page's.
+  function forGame(target) {
+    return target === document.body || target === document.documentElement || target === canvas ||
+           target === stage || target === nameField || target === null;
+  }
   window.addEventListener('keydown', e => {
-    if (state.ended || e.isComposing || e.metaKey) return;
-    if (e.target instanceof HTMLInputElement) return;
+    if (state.ended || e.isComposing || e.keyCode === 229 || e.metaKey) return;
+    if (!forGame(e.target) || e.key === 'Tab') return;
     const key = keyOf(e);
     const chars = [...e.key];
     const types = chars.length === 1 && (e.ctrlKey === e.altKey);  // AltGr gives both
@@ -154,12 +193,119 @@
     noteLine.textContent = text;
     noteLine.className = error ? 'error' : '';
   }
-  Module.qvNote = (what, text) => note(text, what === 1);
+  Module.qvNote = (what, text) => guarded(() => note(text, what === 1));
 
-  // The folder of the high-score file, kept in IndexedDB.
+  // Errors of the page: named on the page, never thrown into the program.
+  function shown(error) {
+    const text = error && error.message ? error.message : String(error);
+    state.pageErrors.push(text);
+    note('Something went wrong in the page (' + text + '); the game goes on.', true);
+  }
+  function guarded(action) {
+    try {
+      return action();
+    } catch (error) {
+      shown(error);
+      return undefined;
+    }
+  }
+  window.addEventListener('error', e => shown(e.error || e.message));
+  window.addEventListener('unhandledrejection', e => {
+    e.preventDefault();
+    shown(e.reason);
+  });
+
+  // The name field: while the game asks for a name, a focused text field
+  // opens the device's on-screen keyboard. What it types reaches the game
+  // as typed keys: a physical keyboard's keys as ever (their keydown
+  // keeps the field empty), an on-screen keyboard's text, composed or
+  // inserted, as the difference between the field and what was sent.
+  const nameField = document.getElementById('type');
+  let sent = '';
+  function focusName() {
+    if (document.activeElement !== nameField) nameField.focus({ preventScroll: true });
+  }
+  function sendText() {
+    const now = [...nameField.value], was = [...sent];
+    let same = 0;
+    while (same < now.length && same < was.length && now[same] === was[same]) same++;
+    for (let i = same; i < was.length; i++) push(kKey, keyNames.Backspace, 0, 0);
+    for (const ch of now.slice(same)) push(kText, ch.codePointAt(0));
+    sent = nameField.value;
+  }
+  nameField.addEventListener('input', e => {
+    if (!state.entering || e.isComposing) return;
+    sendText();
+  });
+  nameField.addEventListener('compositionend', () => {
+    if (state.entering) sendText();
+  });
+  nameField.addEventListener('keydown', e => {
+    if (!state.entering || !(e.isComposing || e.keyCode === 229)) return;
+    // A key of an on-screen keyboard: its text follows as input.
+    if (e.key === 'Enter') {
+      sendText();
+      push(kKey, keyNames.Enter, 0, 0);
+    }
+  });
+  Module.qvTextEntry = on => guarded(() => {
+    state.entering = !!on;
+    nameField.value = '';
+    sent = '';
+    if (on) {
+      nameField.tabIndex = 0;
+      focusName();
+    } else {
+      nameField.tabIndex = -1;
+      if (document.activeElement === nameField) canvas.focus({ preventScroll: true });
+    }
+  });
+  // A name being typed when the tab goes is ended as Enter ends it, so it is
+  // stored before the page can be closed or discarded.
+  function leaving() {
+    if (state.entering && !state.ended) push(kKey, keyNames.Enter, 0, 0);
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') leaving();
+  });
+  window.addEventListener('pagehide', leaving);
+
+  // The folder of the high-score file, kept in IndexedDB. Every transfer
+  // settles: at the end IndexedDB reports, at an aborted transaction (a
+  // full quota aborts the store at its commit, with no error event) or
+  // after kTransferMs.
   const folder = '/scores';
+  const kTransferMs = 10000;
+  let failTransfer = null;
+  if (window.IDBDatabase) {
+    const open = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function (...args) {
+      const tx = open.apply(this, args);
+      if (this.name === folder) {
+        tx.addEventListener('abort', () => failTransfer && failTransfer());
+        tx.addEventListener('error', () => failTransfer && failTransfer());
+      }
+      return tx;
+    };
+  }
   function sync(populate) {
-    return new Promise(resolve => FS.syncfs(populate, err => resolve(err ? 0 : 1)));
+    return new Promise(resolve => {
+      let timer = null;
+      const settle = ok => {
+        if (timer === null) return;
+        clearTimeout(timer);
+        timer = null;
+        failTransfer = null;
+        resolve(ok);
+      };
+      timer = setTimeout(() => settle(0), kTransferMs);
+      failTransfer = () => settle(0);
+      try {
+        FS.syncfs(populate, err => settle(err ? 0 : 1));
+      } catch (e) {
+        settle(0);
+      }
+    });
   }
   Module.qvMount = async () => {
     FS.mkdir(folder);
@@ -193,15 +339,52 @@
     }
     return time;
   }
+  // Once a score is stored, the browser is asked to keep the origin's
+  // storage (it may otherwise clear it when space runs short).
+  let persistAsked = false;
+  function askToPersist() {
+    if (persistAsked) return;
+    persistAsked = true;
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+  }
   let transfers = Promise.resolve(1);
-  Module.qvStore = () => (transfers = transfers.then(() => {
+  Module.qvStore = () => (transfers = transfers.then(async () => {
     stampFolder(freshTime());
-    return sync(false);
+    const ok = await sync(false);
+    if (ok) askToPersist();
+    return ok;
   }));
   Module.qvLoad = () => (transfers = transfers.then(() => {
     stampFolder(0);
     return sync(true);
   }));
+  // A save reads, ranks and stores the folder under one lock that every tab
+  // of the page shares, so two wins at once are both kept. Waiting for the
+  // lock ends after kTransferMs; the save then goes on without it.
+  let unlock = null;
+  Module.qvLock = () => new Promise(resolve => {
+    if (!navigator.locks || unlock) {
+      resolve(0);
+      return;
+    }
+    let done = false;
+    const timer = setTimeout(() => { done = true; resolve(0); }, kTransferMs);
+    navigator.locks.request('quarvellon-scores', () => new Promise(release => {
+      if (done) {
+        release();
+        return;
+      }
+      done = true;
+      clearTimeout(timer);
+      unlock = release;
+      resolve(1);
+    })).catch(() => { if (!done) { done = true; clearTimeout(timer); resolve(0); } });
+  });
+  Module.qvUnlock = () => {
+    const release = unlock;
+    unlock = null;
+    if (release) release();
+  };
 
   button('fullscreen', () => Module.qvToggleFullScreen());
   button('download', () => {

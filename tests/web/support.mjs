@@ -135,11 +135,11 @@ export class Screen {
   async fastClick(x, y) {
     const [px, py] = await this.at(x, y);
     await this.page.evaluate(([px, py]) => {
-      const stage = document.getElementById('stage');
-      const at = { clientX: px, clientY: py, bubbles: true, button: 0 };
-      stage.dispatchEvent(new MouseEvent('mousemove', at));
-      stage.dispatchEvent(new MouseEvent('mousedown', { ...at, buttons: 1 }));
-      stage.dispatchEvent(new MouseEvent('mouseup', at));
+      const canvas = document.getElementById('screen');
+      const at = { clientX: px, clientY: py, bubbles: true, pointerId: 1, pointerType: 'mouse', isPrimary: true };
+      canvas.dispatchEvent(new PointerEvent('pointermove', { ...at, button: -1 }));
+      canvas.dispatchEvent(new PointerEvent('pointerdown', { ...at, button: 0, buttons: 1 }));
+      canvas.dispatchEvent(new PointerEvent('pointerup', { ...at, button: 0, buttons: 0 }));
     }, [px, py]);
   }
   // A key that types `ch`, as a keyboard that has it sends it.
