@@ -15,10 +15,7 @@
   context.fillStyle = '#000';
   context.fillRect(0, 0, 640, 480);
 
-  // The build's files carry its name, so that a browser may keep them for
-  // good; the service worker keeps them for offline play.
-  const build = document.documentElement.dataset.build || '';
-  Module.locateFile = file => build && !build.startsWith('@') ? file + '?v=' + build : file;
+  // The service worker keeps the build's files for offline play.
   if ('serviceWorker' in navigator && window.isSecureContext)
     window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
 
@@ -45,8 +42,16 @@
     if (n > 0) HEAP32.set(queue.splice(0, n * 5), out >> 2);
     return n;
   };
+  // Keys of the name field, handed over one per wait: the name entry drops
+  // keys that arrive while it draws the last one, as a fast typist's would.
+  const typed = [];
+  function type(kind, a) {
+    typed.push([kind, a]);
+    if (state.waiting) push(...typed.shift());
+  }
   // Resolves at the next input record, or after `ms` when it is not negative.
   Module.qvWait = ms => new Promise(resolve => {
+    if (typed.length) push(...typed.shift());
     if (queue.length) {
       resolve();
       return;
@@ -229,8 +234,8 @@
     const now = [...nameField.value], was = [...sent];
     let same = 0;
     while (same < now.length && same < was.length && now[same] === was[same]) same++;
-    for (let i = same; i < was.length; i++) push(kKey, keyNames.Backspace, 0, 0);
-    for (const ch of now.slice(same)) push(kText, ch.codePointAt(0));
+    for (let i = same; i < was.length; i++) type(kKey, keyNames.Backspace);
+    for (const ch of now.slice(same)) type(kText, ch.codePointAt(0));
     sent = nameField.value;
   }
   nameField.addEventListener('input', e => {
@@ -245,7 +250,7 @@
     // A key of an on-screen keyboard: its text follows as input.
     if (e.key === 'Enter') {
       sendText();
-      push(kKey, keyNames.Enter, 0, 0);
+      type(kKey, keyNames.Enter);
     }
   });
   Module.qvTextEntry = on => guarded(() => {
@@ -262,13 +267,17 @@
   });
   // A name being typed when the tab goes is ended as Enter ends it, so it is
   // stored before the page can be closed or discarded.
-  function leaving() {
-    if (state.entering && !state.ended) push(kKey, keyNames.Enter, 0, 0);
+  function goes() {
+    if (!state.entering || state.ended) return;
+    leaving = true;
+    type(kKey, keyNames.Enter);
   }
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'hidden') leaving();
+    if (document.visibilityState === 'hidden') goes();
+    else leaving = false;
   });
-  window.addEventListener('pagehide', leaving);
+  window.addEventListener('pagehide', goes);
+  window.addEventListener('pageshow', () => { leaving = false; });
 
   // The folder of the high-score file, kept in IndexedDB. Every transfer
   // settles: at the end IndexedDB reports, at an aborted transaction (a
@@ -313,6 +322,7 @@
     try {
       FS.mount(IDBFS, {}, folder);
       kept = await sync(true);
+      if (kept) await replayJournal();
     } catch (e) {
       kept = 0;
     }
@@ -347,23 +357,81 @@
     persistAsked = true;
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   }
+  // Each store is first written to localStorage, synchronously: a tab that
+  // goes while IndexedDB still works on it (or a store that never ends)
+  // leaves it there, and the next start puts back whatever of it is newer
+  // than what IndexedDB holds.
+  const kJournal = 'quarvellon-journal';
+  function journal(time) {
+    try {
+      const files = {};
+      for (const name of FS.readdir(folder))
+        if (name !== '.' && name !== '..')
+          files[name] = btoa(String.fromCharCode(...FS.readFile(folder + '/' + name)));
+      localStorage.setItem(kJournal, JSON.stringify({ time, files }));
+    } catch (e) {
+      // No localStorage, or it is full: IndexedDB alone keeps the store.
+    }
+  }
+  function journalDone(time) {
+    try {
+      const kept = JSON.parse(localStorage.getItem(kJournal) || 'null');
+      if (kept && kept.time === time) localStorage.removeItem(kJournal);
+    } catch (e) {
+      // Nothing to clear.
+    }
+  }
+  async function replayJournal() {
+    let kept = null;
+    try {
+      kept = JSON.parse(localStorage.getItem(kJournal) || 'null');
+    } catch (e) {
+      return;
+    }
+    if (!kept || !kept.files) return;
+    let newer = false;
+    for (const name of Object.keys(kept.files)) {
+      const file = folder + '/' + name, text = kept.files[name];
+      let time = 0;
+      try {
+        time = FS.stat(file).mtime.getTime();
+      } catch (e) {
+        // Not in IndexedDB at all.
+      }
+      if (time >= kept.time) continue;
+      FS.writeFile(file, Uint8Array.from(atob(text), c => c.charCodeAt(0)));
+      FS.utime(file, kept.time, kept.time);
+      newer = true;
+    }
+    if (!newer || await sync(false)) journalDone(kept.time);
+  }
+  // While the tab goes, nothing may wait for another task: no lock, no read
+  // back, no queue; the store is journalled and begun.
+  let leaving = false;
   let transfers = Promise.resolve(1);
-  Module.qvStore = () => (transfers = transfers.then(async () => {
-    stampFolder(freshTime());
-    const ok = await sync(false);
-    if (ok) askToPersist();
-    return ok;
-  }));
-  Module.qvLoad = () => (transfers = transfers.then(() => {
+  function store() {
+    const time = freshTime();
+    stampFolder(time);
+    journal(time);
+    return sync(false).then(ok => {
+      if (ok) {
+        journalDone(time);
+        askToPersist();
+      }
+      return ok;
+    });
+  }
+  Module.qvStore = () => (leaving ? store() : (transfers = transfers.then(store)));
+  Module.qvLoad = () => (leaving ? Promise.resolve(1) : (transfers = transfers.then(() => {
     stampFolder(0);
     return sync(true);
-  }));
+  })));
   // A save reads, ranks and stores the folder under one lock that every tab
   // of the page shares, so two wins at once are both kept. Waiting for the
   // lock ends after kTransferMs; the save then goes on without it.
   let unlock = null;
   Module.qvLock = () => new Promise(resolve => {
-    if (!navigator.locks || unlock) {
+    if (!navigator.locks || unlock || leaving) {
       resolve(0);
       return;
     }
@@ -387,6 +455,16 @@
   };
 
   button('fullscreen', () => Module.qvToggleFullScreen());
+  // How to play, over the picture until closed.
+  const help = document.getElementById('help');
+  button('how', () => {
+    help.hidden = !help.hidden;
+    if (!help.hidden) document.getElementById('help-close').focus();
+  });
+  button('help-close', () => {
+    help.hidden = true;
+    canvas.focus({ preventScroll: true });
+  });
   button('download', () => {
     let bytes;
     try {
