@@ -77,6 +77,8 @@ class Backend {
   virtual void pointer_moved(int /*x*/, int /*y*/) {}
   // The game starts (true) or ends (false) reading a typed line.
   virtual void text_entry(bool /*on*/) {}
+  // A sentence for a screen reader (see announce in system.h).
+  virtual void announce(const char* /*text*/) {}
 };
 
 // Backends: add input in arrival order; a quit request (window closed,

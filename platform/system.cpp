@@ -18,6 +18,10 @@ void console_write(const char* text) { platform::host::console_write(text); }
 
 int console_getch() { return platform::host::console_getch(); }
 
+void announce(const char* text) {
+  if (text && platform::machine().backend()) platform::machine().backend()->announce(text);
+}
+
 void exit_program(int code) { throw platform::ProgramExit{code}; }
 
 }  // namespace qv

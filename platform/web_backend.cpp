@@ -39,6 +39,9 @@ EM_JS(void, page_show, (const void* rgba), {
 EM_JS(void, page_text_entry, (int on), {
   Module.qvTextEntry(on);
 });
+EM_JS(void, page_announce, (const char* text), {
+  Module.qvAnnounce(UTF8ToString(text));
+});
 EM_JS(void, page_toggle_full_screen, (), {
   Module.qvToggleFullScreen();
 });
@@ -73,6 +76,7 @@ class WebBackend : public Backend {
   }
   void present(const Frame& frame) override;
   void pointer_moved(int, int) override { last_x_ = last_y_ = -1; }
+  void announce(const char* text) override { page_announce(text); }
   void text_entry(bool on) override {
     if (!on && entering_) name_entered_ = true;
     entering_ = on;

@@ -22,7 +22,7 @@
   // What tests and benchmarks read.
   const state = window.quarvellon = {
     frames: 0, firstFrame: null, waits: 0, waiting: false, ended: false, code: null, stored: null,
-    console: [], pageErrors: [], entering: false, pointer: null,
+    console: [], pageErrors: [], entering: false, pointer: null, said: [],
   };
 
   // Input records: kind and four integers (see web_backend.cpp).
@@ -199,6 +199,13 @@
     noteLine.className = error ? 'error' : '';
   }
   Module.qvNote = (what, text) => guarded(() => note(text, what === 1));
+  // What changed, for a screen reader.
+  const said = document.getElementById('said');
+  function announce(text) {
+    said.textContent = text;
+    state.said.push(text);
+  }
+  Module.qvAnnounce = text => guarded(() => announce(text));
 
   // Errors of the page: named on the page, never thrown into the program.
   function shown(error) {
@@ -258,6 +265,7 @@
     nameField.value = '';
     sent = '';
     if (on) {
+      announce('Type your name for the high scores, then Enter.');
       nameField.tabIndex = 0;
       focusName();
     } else {
@@ -274,10 +282,8 @@
   }
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') goes();
-    else leaving = false;
   });
   window.addEventListener('pagehide', goes);
-  window.addEventListener('pageshow', () => { leaving = false; });
 
   // The folder of the high-score file, kept in IndexedDB. Every transfer
   // settles: at the end IndexedDB reports, at an aborted transaction (a
@@ -405,8 +411,8 @@
     }
     if (!newer || await sync(false)) journalDone(kept.time);
   }
-  // While the tab goes, nothing may wait for another task: no lock, no read
-  // back, no queue; the store is journalled and begun.
+  // The store of a name ended because the tab goes may wait for no other
+  // task: no lock, no read back, no queue; it is journalled and begun.
   let leaving = false;
   let transfers = Promise.resolve(1);
   function store() {
@@ -417,11 +423,16 @@
       if (ok) {
         journalDone(time);
         askToPersist();
+        announce('The high scores are stored.');
       }
       return ok;
     });
   }
-  Module.qvStore = () => (leaving ? store() : (transfers = transfers.then(store)));
+  Module.qvStore = () => {
+    if (!leaving) return (transfers = transfers.then(store));
+    leaving = false;
+    return store();
+  };
   Module.qvLoad = () => (leaving ? Promise.resolve(1) : (transfers = transfers.then(() => {
     stampFolder(0);
     return sync(true);

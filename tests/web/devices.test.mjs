@@ -333,7 +333,8 @@ test('two tabs winning at once keep both wins', async () => {
   }
   await page.waitForTimeout(200);
   const got = await download(first.page);
-  assert.ok(got.equals(table('A', 'B')) || got.equals(table('B', 'A')), 'both names in the file');
+  assert.ok(got.equals(table('A', 'B')) || got.equals(table('B', 'A')),
+            `both names in the file: ${got.toString('latin1', 0, 40)} ${await first.page.evaluate(() => document.visibilityState)}`);
   await first.context.close();
 });
 
