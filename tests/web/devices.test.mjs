@@ -8,18 +8,17 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { chromium } from 'playwright-core';
 
 import { serve } from './server.mjs';
-import { BLACK, BOARD, CHROMIUM, DEFAULT_RECORD, GO, LAUNCH_ARGS, PEG, SECOND, START_GAME, Screen,
-         VIEW_HIGHSCORES, WEB_ROOT, hiddenRow, hole, launch, record, renderHeadless, watchErrors } from './support.mjs';
+import { BLACK, BOARD, DEFAULT_RECORD, GO, PEG, SECOND, START_GAME, Screen,
+         VIEW_HIGHSCORES, WEB_ROOT, hiddenRow, hole, launch, launchBrowser, record, renderHeadless, watchErrors } from './support.mjs';
 
 let server, browser, menu;
 
 before(async () => {
   menu = renderHeadless('wait 500\nsnapshot menu.png\n')['menu.png'];
   server = await serve(WEB_ROOT);
-  browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: LAUNCH_ARGS });
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -191,6 +190,12 @@ test('on a touch tablet a finger plays a won game and types the name through the
   await game.screen.waitPixels([[22, 460]], [BOARD], 'the menu after the name');
   await waiting(page);
   assert.deepEqual(await download(page), table('\x8eDA'));
+  // The live region told each change.
+  assert.deepEqual(await page.evaluate(() => quarvellon.said), [
+    'A new game: 4 holes, 8 colours.', 'Row scored: 1 black and 2 white key pegs.',
+    'Row scored: all pegs right. You have broken the code!', 'Type your name for the high scores, then Enter.',
+    'The high scores are stored.']);
+  assert.equal(await page.textContent('#said'), 'The high scores are stored.');
   assert.deepEqual(game.errors, []);
   await game.context.close();
 });
@@ -331,10 +336,12 @@ test('two tabs winning at once keep both wins', async () => {
     await g.screen.waitPixels([[22, 460]], [BOARD], 'the menu');
     await waiting(g.page);
   }
-  await page.waitForTimeout(200);
-  const got = await download(first.page);
-  assert.ok(got.equals(table('A', 'B')) || got.equals(table('B', 'A')),
-            `both names in the file: ${got.toString('latin1', 0, 40)} ${await first.page.evaluate(() => document.visibilityState)}`);
+  // What the browser keeps, as a new tab reads it.
+  const third = await first.context.newPage();
+  await third.goto(server.url);
+  await third.waitForFunction(() => window.quarvellon && quarvellon.waiting);
+  const got = await download(third);
+  assert.ok(got.equals(table('A', 'B')) || got.equals(table('B', 'A')), `both names: ${got.toString('latin1', 0, 30)}`);
   await first.context.close();
 });
 

@@ -97,6 +97,12 @@ export async function launch(profile) {
   });
 }
 
+// A browser for contexts of their own (no profile folder).
+export async function launchBrowser() {
+  if (!fs.existsSync(CHROMIUM)) throw new Error(`no browser at ${CHROMIUM} (Debian package chromium)`);
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: LAUNCH_ARGS });
+}
+
 // Console errors and page errors of `page`, collected.
 export function watchErrors(page) {
   const errors = [];
