@@ -367,3 +367,23 @@ test('Tab leaves the canvas for the page buttons; the game keys stay with the ca
   await screen.waitPixels([[22, 460]], [BOARD], 'the menu');
   await context.close();
 });
+
+test('an upload during name entry waits until the name is stored, then replaces the tables', async () => {
+  const game = await open({ viewport: { width: 1300, height: 1010 } });
+  const { page, screen } = game;
+  await winToName(game, new Mouse(page, screen));
+  await screen.typeKey('U');
+  const other = Buffer.concat([record('DESKTOP', 3, 41), ...Array(19).fill(DEFAULT_RECORD)]);
+  await page.setInputFiles('#upload-file', { name: 'vornhigh.kvx', mimeType: 'application/octet-stream', buffer: other });
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => quarvellon.entering), true);
+  assert.doesNotMatch(await page.textContent('#note'), /uploaded/);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => /uploaded/.test(document.getElementById('note').textContent));
+  const said = await page.evaluate(() => quarvellon.said);
+  assert.equal(said[said.length - 1], 'The high scores are stored.');
+  assert.ok(said.filter(s => s === 'The high scores are stored.').length >= 2, 'the name, then the upload');
+  await waiting(page);
+  assert.deepEqual(await download(page), other);
+  await game.context.close();
+});
