@@ -428,15 +428,28 @@
       return ok;
     });
   }
-  Module.qvStore = () => {
-    if (!leaving) return (transfers = transfers.then(store));
-    leaving = false;
-    return store();
-  };
-  Module.qvLoad = () => (leaving ? Promise.resolve(1) : (transfers = transfers.then(() => {
+  // A transfer that throws settles as failed, named on the page.
+  function safely(transfer) {
+    try {
+      return Promise.resolve(transfer()).catch(error => {
+        shown(error);
+        return 0;
+      });
+    } catch (error) {
+      shown(error);
+      return Promise.resolve(0);
+    }
+  }
+  function load() {
     stampFolder(0);
     return sync(true);
-  })));
+  }
+  Module.qvStore = () => {
+    if (!leaving) return (transfers = transfers.then(() => safely(store)));
+    leaving = false;
+    return safely(store);
+  };
+  Module.qvLoad = () => (leaving ? Promise.resolve(1) : (transfers = transfers.then(() => safely(load))));
   // A save reads, ranks and stores the folder under one lock that every tab
   // of the page shares, so two wins at once are both kept. Waiting for the
   // lock ends after kTransferMs; the save then goes on without it.
@@ -517,7 +530,7 @@
 
   Module.print = text => state.console.push(text);
   Module.qvConsole = text => state.console.push(text);
-  Module.qvEnded = (code, stored) => {
+  Module.qvEnded = (code, stored) => guarded(() => {
     state.ended = true;
     state.code = code;
     state.stored = stored;
@@ -529,6 +542,6 @@
     document.getElementById('ended-text').textContent = text;
     document.getElementById('ended').hidden = false;
     document.getElementById('again').focus();
-  };
+  });
   document.getElementById('again').addEventListener('click', () => location.reload());
 })();
