@@ -265,6 +265,15 @@ test('installable, and played offline after one visit', async () => {
   const manifest = await (await page.request.get(server.url + 'manifest.webmanifest')).json();
   assert.deepEqual(manifest.icons.map(i => [i.sizes, i.purpose]),
                    [['192x192', 'any'], ['512x512', 'any'], ['512x512', 'maskable']]);
+  // The server sends the compressed copies; the page revalidated, the
+  // build's files kept.
+  const build = await page.evaluate(() => document.documentElement.dataset.build);
+  for (const [file, keep] of [['', 'no-cache'], [`quarvellon.wasm?v=${build}`, 'public, max-age=31536000, immutable'],
+                              [`quarvellon.js?v=${build}`, 'public, max-age=31536000, immutable']]) {
+    const response = await page.request.get(server.url + file, { headers: { 'Accept-Encoding': 'br, gzip' } });
+    assert.equal(response.headers()['content-encoding'], 'br', file);
+    assert.equal(response.headers()['cache-control'], keep, file);
+  }
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.reload();
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);

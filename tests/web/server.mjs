@@ -21,9 +21,15 @@ function encodings(header) {
 
 export function serve(root, port = 0) {
   const server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://127.0.0.1');
-    let file = path.join(root, decodeURIComponent(url.pathname));
-    if (!file.startsWith(root)) { res.writeHead(403).end(); return; }
+    let url, file;
+    try {
+      url = new URL(req.url, 'http://127.0.0.1');
+      file = path.join(root, decodeURIComponent(url.pathname));
+    } catch (e) {
+      res.writeHead(400).end();
+      return;
+    }
+    if (file !== root && !file.startsWith(root + path.sep)) { res.writeHead(403).end(); return; }
     if (file.endsWith('/')) file += 'index.html';
     let body = null, encoding = null;
     for (const [name, suffix] of encodings(req.headers['accept-encoding'])) {
@@ -67,5 +73,9 @@ export function serve(root, port = 0) {
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) {
   const root = path.resolve(process.argv[2] || '.');
+  if (!fs.existsSync(path.join(root, 'index.html'))) {
+    console.error(`no built page in ${root}`);
+    process.exit(1);
+  }
   await serve(root, Number(process.argv[3] || 0));
 }
