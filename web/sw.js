@@ -1,8 +1,7 @@
 // The page offline: every file of one build precached under the build's
 // name, answered from that cache; the page itself from the network first,
 // so a new build is found, and from the cache without a network. A new
-// build's worker takes over at once and removes the caches of older builds;
-// the next load runs the new build.
+// build's worker takes over at once and removes the caches of older builds.
 'use strict';
 const BUILD = '@BUILD@';
 const CACHE = 'quarvellon-' + BUILD;
