@@ -29,6 +29,6 @@ case "$mode" in
     exec node bench/web_bench.mjs build-web
     ;;
   serve)
-    exec python3 scripts/serve.py build-web "${QV_WEB_PORT:-8640}"
+    exec node tests/web/server.mjs build-web "${QV_WEB_PORT:-8640}"
     ;;
 esac

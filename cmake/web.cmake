@@ -1,10 +1,11 @@
 # The browser build (Emscripten): index.html, quarvellon.js, quarvellon.wasm
-# and quarvellon.data (BOLD.CHR) in the build folder, served as they are.
+# and quarvellon.data (BOLD.CHR), the service worker sw.js, the manifest and
+# the icons in the build folder, each beside its .br and .gz copies.
 # The program runs under ASYNCIFY: the wait primitive suspends it on a
 # promise, so the game's polling loops run unchanged.
 add_executable(quarvellon_web
   platform/web_backend.cpp
-  platform/web_main.cpp
+  app/web_main.cpp
   platform/web_scores.cpp)
 target_link_libraries(quarvellon_web PRIVATE qv_game)
 set_target_properties(quarvellon_web PROPERTIES
@@ -28,8 +29,14 @@ add_custom_command(TARGET quarvellon_web POST_BUILD
   VERBATIM)
 set_property(TARGET quarvellon_web APPEND PROPERTY LINK_DEPENDS
   ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/BOLD.CHR)
-add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_BINARY_DIR}/index.html
-  DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html
+# The page, its service worker and manifest named with the build's hash,
+# the icons (drawn by tools/mkicon, kept in web/icons) and the compressed
+# copies of every file.
+set(QV_WEB_SOURCES index.html sw.js manifest.webmanifest
+    icons/icon-192.png icons/icon-512.png icons/icon-maskable-512.png)
+list(TRANSFORM QV_WEB_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/web/)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/index.html ${PROJECT_BINARY_DIR}/sw.js
+  COMMAND node ${PROJECT_SOURCE_DIR}/tools/web_release.mjs ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+  DEPENDS quarvellon_web ${QV_WEB_SOURCES} ${PROJECT_SOURCE_DIR}/tools/web_release.mjs
   VERBATIM)
 add_custom_target(qv_web_page ALL DEPENDS ${PROJECT_BINARY_DIR}/index.html)

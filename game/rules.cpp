@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "board/board.h"
 #include "hiiri/hiiri.h"
@@ -11,7 +12,12 @@ namespace qv {
 
 namespace {
 std::uint32_t state = 1;
+
+// The key pegs of a scored row, in words.
+std::string row_said(int blacks, int whites) {
+  return "Row scored: " + std::to_string(blacks) + " black and " + std::to_string(whites) + " white key pegs.";
 }
+}  // namespace
 
 void srand(unsigned seed) { state = seed; }
 
@@ -30,6 +36,8 @@ int random(int n) {
 void arvo_oikea(int* rivi, int monta, int max) {
   randomize();
   for (int i = 0; i < monta; ++i) rivi[i] = random(max) + 1;
+  std::string said = "A new game: " + std::to_string(monta) + " holes, " + std::to_string(max) + " colours.";
+  announce(said.c_str());
 }
 
 int tarkista_rivi(const int* oikea_rivi, const int* pallot2, int rivi, int monta) {
@@ -49,6 +57,7 @@ int tarkista_rivi(const int* oikea_rivi, const int* pallot2, int rivi, int monta
     }
   }
   if (vareja == monta) ratkaistu = 1;
+  const int mustat = vareja;
   for (int x = 0; x < monta; ++x)
     for (int y = 0; y < monta; ++y)
       if (vara_oikea[x] == pallot[y] && vara_oikea[x] > 0) {
@@ -57,6 +66,8 @@ int tarkista_rivi(const int* oikea_rivi, const int* pallot2, int rivi, int monta
         pikkupallo(vareja, rivi, monta, 63, 1);
         ++vareja;
       }
+  announce(ratkaistu ? "Row scored: all pegs right. You have broken the code!"
+                     : row_said(mustat, vareja - mustat).c_str());
   return ratkaistu;
 }
 

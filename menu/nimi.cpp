@@ -25,6 +25,7 @@ void nimi(char* texti) {
   count = 0;
   texti[0] = '\0';
   setfillstyle(SOLID_FILL, 0);
+  text_entry_begin();
   try {
     for (;;) {
       clear_buffer();
@@ -55,8 +56,10 @@ void nimi(char* texti) {
   } catch (const platform::QuitRequest&) {
     // Closing the window keeps the name typed so far, ended as Enter ends it.
     std::strcat(texti, "\n");
+    text_entry_end();
     throw;
   }
+  text_entry_end();
   std::strcat(texti, "\n");
 }
 

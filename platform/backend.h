@@ -87,6 +87,10 @@ class Backend {
   // A message the player must see before playing on (tell_player); shown
   // where the backend can, also before start().
   virtual void tell_player(const std::string& /*text*/) {}
+  // The game starts (true) or ends (false) reading a typed line.
+  virtual void text_entry(bool /*on*/) {}
+  // A sentence for a screen reader (see announce in system.h).
+  virtual void announce(const char* /*text*/) {}
 };
 
 // Backends: add input in arrival order; a quit request (window closed,

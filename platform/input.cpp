@@ -150,4 +150,12 @@ int getch() {
   return c;
 }
 
+void text_entry_begin() {
+  if (machine().backend()) machine().backend()->text_entry(true);
+}
+
+void text_entry_end() {
+  if (machine().backend()) machine().backend()->text_entry(false);
+}
+
 }  // namespace qv

@@ -35,6 +35,11 @@ unsigned char bios_active_page();                          // 10h/0Fh, BH
 // one if none is there; an extended key gives 0 and then its scan code.
 int kbhit();
 int getch();
+// The game reads a typed line (a winner's name) between these two calls; a
+// backend may offer an on-screen keyboard meanwhile. Every begin has its end,
+// also when the entry ends by a quit request.
+void text_entry_begin();
+void text_entry_end();
 
 // --- Keyboard play -----------------------------------------------------------
 // Keys that stand for the mouse. A screen declares the places a player uses

@@ -28,6 +28,10 @@ void tell_player(const char* text) {
 
 int console_getch() { return platform::host::console_getch(); }
 
+void announce(const char* text) {
+  if (text && platform::machine().backend()) platform::machine().backend()->announce(text);
+}
+
 void exit_program(int code) { throw platform::ProgramExit{code}; }
 
 }  // namespace qv

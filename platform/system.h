@@ -16,6 +16,10 @@ void tell_player(const char* text);
 // standard input is not a terminal or is at end of file.
 int console_getch();
 
+// A sentence for a screen reader about what just changed on the screen (a
+// game started, a row scored); backends without one let it pass.
+void announce(const char* text);
+
 // Ends the program with an exit code, unwinding to the program's runner.
 [[noreturn]] void exit_program(int code);
 

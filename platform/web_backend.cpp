@@ -1,9 +1,11 @@
-// The browser backend. The page (web/page.js) queues its input events as
-// records of five integers; pump() takes them, and block() suspends the
+// The browser backend. The page (web/page.js) places and scales the canvas
+// and queues its input events as records of five integers, pointer
+// positions already in screen pixels; pump() takes them, and block() suspends the
 // program on a promise that the next event or the timeout resolves, so a
 // waiting page does nothing until something happens. Frames go to the
 // canvas with one putImageData each; the machine presents only when the
-// surface or the pointer changed.
+// surface or the pointer changed. A name entry is told to the page, which
+// then offers a text field for an on-screen keyboard.
 #include "platform/web_backend.h"
 
 #include <emscripten.h>
@@ -22,7 +24,7 @@ namespace qv::platform {
 namespace {
 
 // Record kinds, as web/page.js writes them.
-enum Record { kMove = 1, kButton = 2, kKey = 3, kText = 4, kResize = 5, kSymbols = 6 };
+enum Record { kMove = 1, kButton = 2, kKey = 3, kText = 4, kSymbols = 6 };
 constexpr int kRecordInts = 5;
 constexpr int kMaxRecords = 256;
 
@@ -35,8 +37,11 @@ EM_ASYNC_JS(void, page_wait, (int ms), {
 EM_JS(void, page_show, (const void* rgba), {
   Module.qvShow(rgba);
 });
-EM_JS(void, page_place, (int scale, int x, int y), {
-  Module.qvPlace(scale, x, y);
+EM_JS(void, page_text_entry, (int on), {
+  Module.qvTextEntry(on);
+});
+EM_JS(void, page_announce, (const char* text), {
+  Module.qvAnnounce(UTF8ToString(text));
 });
 EM_JS(void, page_toggle_full_screen, (), {
   Module.qvToggleFullScreen();
@@ -54,7 +59,7 @@ EM_JS(double, page_now_ms, (), {
 
 class WebBackend : public Backend {
  public:
-  explicit WebBackend(std::function<void()> on_idle) : on_idle_(std::move(on_idle)) {}
+  explicit WebBackend(WebMoments moments) : moments_(std::move(moments)) {}
 
   bool start(std::string&) override {
     started_ = true;
@@ -77,13 +82,19 @@ class WebBackend : public Backend {
   }
   void present(const Frame& frame) override;
   void pointer_moved(int, int) override { last_x_ = last_y_ = -1; }
+  void announce(const char* text) override { page_announce(text); }
+  void text_entry(bool on) override {
+    if (!on && entering_) name_entered_ = true;
+    entering_ = on;
+    page_text_entry(on ? 1 : 0);
+  }
 
  private:
   void motion(int px, int py);
 
-  std::function<void()> on_idle_;
+  WebMoments moments_;
   bool started_ = false;
-  Viewport viewport_{1, 0, 0};
+  bool entering_ = false, name_entered_ = false;
   int last_x_ = -1, last_y_ = -1;
   int text_position_ = 0;  // where the key lies whose text comes next
   std::array<int, kMaxRecords * kRecordInts> records_{};
@@ -91,7 +102,7 @@ class WebBackend : public Backend {
 };
 
 void WebBackend::motion(int px, int py) {
-  Point p = to_screen(viewport_, Point{px, py});
+  Point p = to_screen(Viewport{1, 0, 0}, Point{px, py});
   if (p.x == last_x_ && p.y == last_y_) return;
   last_x_ = p.x;
   last_y_ = p.y;
@@ -144,11 +155,6 @@ void WebBackend::pump() {
           queue_input(ev);
           break;
         }
-        case kResize:
-          viewport_ = fit_viewport(r[1], r[2]);
-          page_place(viewport_.scale, viewport_.x, viewport_.y);
-          last_x_ = last_y_ = -1;
-          break;
         default:
           break;
       }
@@ -158,7 +164,13 @@ void WebBackend::pump() {
 }
 
 void WebBackend::block(int ms) {
-  if (on_idle_) on_idle_();
+  if (!entering_) {
+    if (name_entered_) {
+      name_entered_ = false;
+      if (moments_.name_entered) moments_.name_entered();
+    }
+    if (moments_.idle) moments_.idle();
+  }
   // kNoTimeout: the page resolves the wait only for input.
   page_wait(ms == kNoTimeout ? -1 : ms < 1 ? 1 : ms);
   pump();
@@ -174,8 +186,8 @@ void WebBackend::present(const Frame& frame) {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_web_backend(std::function<void()> on_idle) {
-  return std::make_unique<WebBackend>(std::move(on_idle));
+std::unique_ptr<Backend> make_web_backend(WebMoments moments) {
+  return std::make_unique<WebBackend>(std::move(moments));
 }
 
 }  // namespace qv::platform

@@ -9,7 +9,16 @@
 
 namespace qv::platform {
 
-// `on_idle` runs each time the program is about to wait for input.
-std::unique_ptr<Backend> make_web_backend(std::function<void()> on_idle);
+// The moments at which the backend calls its entry point back, both just
+// before the program waits for input.
+struct WebMoments {
+  // The first wait after a name entry ended: the new entry is in the
+  // tables, which is when they are stored.
+  std::function<void()> name_entered;
+  // Every wait outside a name entry.
+  std::function<void()> idle;
+};
+
+std::unique_ptr<Backend> make_web_backend(WebMoments moments);
 
 }  // namespace qv::platform

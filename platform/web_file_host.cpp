@@ -32,8 +32,15 @@ EM_ASYNC_JS(int, page_load_folder, (), {
 EM_ASYNC_JS(int, page_store_folder, (), {
   return await Module.qvStore();
 });
+EM_ASYNC_JS(int, page_lock, (), {
+  return await Module.qvLock();
+});
+EM_JS(void, page_unlock, (), {
+  Module.qvUnlock();
+});
 EM_JS(void, page_not_kept, (), {
-  Module.qvNote(1, 'The high scores could not be kept in this browser.');
+  Module.qvNote(1, 'The high scores could not be kept in this browser (its storage is full or refused ' +
+                   'them); Download high scores keeps a copy. The game goes on.');
 });
 
 // The name a new version of `path` is written under.
@@ -55,8 +62,12 @@ bool write_all(int fd, const void* data, std::size_t n) {
 
 class WebUpdate : public HostUpdate {
  public:
-  explicit WebUpdate(std::string path) : path_(std::move(path)), temp_(temp_name(path_)) {}
-  ~WebUpdate() override { unlink(temp_.c_str()); }
+  WebUpdate(std::string path, bool locked)
+      : path_(std::move(path)), temp_(temp_name(path_)), locked_(locked) {}
+  ~WebUpdate() override {
+    unlink(temp_.c_str());
+    if (locked_) page_unlock();
+  }
 
   HostRead read(std::string& bytes, std::size_t limit) override {
     return host_read(path_.c_str(), bytes, limit);
@@ -79,6 +90,7 @@ class WebUpdate : public HostUpdate {
 
  private:
   std::string path_, temp_;
+  bool locked_;
 };
 
 }  // namespace
@@ -120,10 +132,17 @@ HostRead host_read(const char* path, std::string& bytes, std::size_t limit) {
 }
 
 std::unique_ptr<HostUpdate> host_begin_update(const char* path) {
-  if (g_kept) page_load_folder();
-  if (!path || host_kind(path) == HostKind::other) return nullptr;
+  bool locked = false;
+  if (g_kept) {
+    locked = page_lock() != 0;
+    page_load_folder();
+  }
+  if (!path || host_kind(path) == HostKind::other) {
+    if (locked) page_unlock();
+    return nullptr;
+  }
   host_tidy(path);
-  return std::make_unique<WebUpdate>(path);
+  return std::make_unique<WebUpdate>(path, locked);
 }
 
 void host_tidy(const char* path) {

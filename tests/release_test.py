@@ -95,14 +95,24 @@ class SourcePackage(unittest.TestCase):
 
 
 class Server(unittest.TestCase):
-    SERVE = os.path.join(SOURCE, "scripts", "serve.py")
+    SERVE = os.path.join(SOURCE, "tests", "web", "server.mjs")
+
+    def setUp(self):
+        # A folder that looks like a built page.
+        self.root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.root)
+        for name in ("index.html", "LICENSE"):
+            shutil.copy(os.path.join(SOURCE, "LICENSE"), os.path.join(self.root, name))
+
+    def serve(self, port):
+        return [shutil.which("node") or "node", self.SERVE, self.root, port]
 
     def test_a_busy_port_is_named_with_the_way_to_choose_another(self):
         with socket.socket() as taken:
             taken.bind(("127.0.0.1", 0))
             taken.listen()
             port = taken.getsockname()[1]
-            r = subprocess.run([sys.executable, self.SERVE, SOURCE, str(port)],
+            r = subprocess.run(self.serve(str(port)),
                                capture_output=True, text=True, timeout=30)
         self.assertEqual((r.returncode, r.stdout), (1, ""))
         self.assertEqual(len(r.stderr.splitlines()), 1, r.stderr)
@@ -110,7 +120,7 @@ class Server(unittest.TestCase):
         self.assertIn("QV_WEB_PORT=", r.stderr)
         for bad in ("0", "65536", "web"):
             with self.subTest(port=bad):
-                r = subprocess.run([sys.executable, self.SERVE, SOURCE, bad],
+                r = subprocess.run(self.serve(bad),
                                    capture_output=True, text=True, timeout=30)
                 self.assertEqual(r.returncode, 1)
                 self.assertIn("QV_WEB_PORT", r.stderr)
@@ -120,7 +130,7 @@ class Server(unittest.TestCase):
         with socket.socket() as probe:
             probe.bind(("127.0.0.1", 0))
             port = probe.getsockname()[1]
-        p = subprocess.Popen([sys.executable, self.SERVE, SOURCE, str(port)],
+        p = subprocess.Popen(self.serve(str(port)),
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         try:
             line = p.stdout.readline()

@@ -1,6 +1,8 @@
 // mkicon OUTDIR SIZE...: the program's icon, a peg of the colour column as
 // the four-hole board draws it (played headless), written as OUTDIR/SIZE.png
-// for each size, the area around the peg transparent.
+// for each size, the area around the peg transparent. A size written mSIZE
+// gives OUTDIR/maskable-SIZE.png: the peg at 60 % of a black square, inside
+// the circle a launcher's mask always keeps.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -90,13 +92,31 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (int i = 2; i < argc; ++i) {
-    int n = std::atoi(argv[i]);
+    bool maskable = argv[i][0] == 'm';
+    int n = std::atoi(argv[i] + (maskable ? 1 : 0));
     if (n < 1 || n > 1024) {
       std::fprintf(stderr, "%s: bad size %s\n", argv[0], argv[i]);
       return 2;
     }
-    std::vector<std::uint32_t> icon = resample(n);
-    std::string path = std::string(argv[1]) + "/" + std::to_string(n) + ".png", error;
+    std::vector<std::uint32_t> icon;
+    if (maskable) {
+      int inner = n * 3 / 5, at = (n - inner) / 2;
+      std::vector<std::uint32_t> small = resample(inner);
+      icon.assign(static_cast<std::size_t>(n) * n, 0xFF000000u);
+      for (int y = 0; y < inner; ++y)
+        for (int x = 0; x < inner; ++x) {
+          // Over black: the colour scaled by its coverage.
+          std::uint32_t p = small[y * inner + x];
+          double a = (p >> 24) / 255.0;
+          auto c = [a](std::uint32_t v) { return static_cast<std::uint32_t>(std::lround(v * a)); };
+          icon[(at + y) * n + at + x] =
+              0xFF000000u | c((p >> 16) & 255) << 16 | c((p >> 8) & 255) << 8 | c(p & 255);
+        }
+    } else {
+      icon = resample(n);
+    }
+    std::string path = std::string(argv[1]) + "/" + (maskable ? "maskable-" : "") + std::to_string(n) + ".png";
+    std::string error;
     if (!qv::platform::write_png_rgba(path, icon.data(), n, n, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;

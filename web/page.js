@@ -1,7 +1,9 @@
-// The page's side of the browser build: the canvas, the page's input as
-// records for platform/web_backend.cpp, the file folder kept in IndexedDB,
-// the high-score buttons and the end of the program (platform/web_main.cpp).
-// Runs inside the module, before the program starts.
+// The page's side of the browser build: the canvas, the page's input
+// (mouse, touch, pen, keys and the name field) as records for
+// platform/web_backend.cpp, the file folder kept in IndexedDB, the
+// high-score buttons and the end of the program (app/web_main.cpp). Runs
+// inside the module, before the program starts. Nothing called from the
+// program throws into it: an error of the page is shown on the page.
 (function () {
   'use strict';
   const stage = document.getElementById('stage');
@@ -13,14 +15,18 @@
   context.fillStyle = '#000';
   context.fillRect(0, 0, 640, 480);
 
+  // The service worker keeps the build's files for offline play.
+  if ('serviceWorker' in navigator && window.isSecureContext)
+    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+
   // What tests and benchmarks read.
   const state = window.quarvellon = {
     frames: 0, firstFrame: null, waits: 0, waiting: false, ended: false, code: null, stored: null,
-    console: [],
+    console: [], pageErrors: [], entering: false, pointer: null, said: [],
   };
 
   // Input records: kind and four integers (see web_backend.cpp).
-  const kMove = 1, kButton = 2, kKey = 3, kText = 4, kResize = 5, kSymbols = 6, kWake = 0;
+  const kMove = 1, kButton = 2, kKey = 3, kText = 4, kSymbols = 6, kWake = 0;
   const queue = [];
   let wake = null;
   function push(kind, a, b, c, d) {
@@ -36,8 +42,16 @@
     if (n > 0) HEAP32.set(queue.splice(0, n * 5), out >> 2);
     return n;
   };
+  // Keys of the name field, handed over one per wait: the name entry drops
+  // keys that arrive while it draws the last one, as a fast typist's would.
+  const typed = [];
+  function type(kind, a) {
+    typed.push([kind, a]);
+    if (state.waiting) push(...typed.shift());
+  }
   // Resolves at the next input record, or after `ms` when it is not negative.
   Module.qvWait = ms => new Promise(resolve => {
+    if (typed.length) push(...typed.shift());
     if (queue.length) {
       resolve();
       return;
@@ -52,56 +66,74 @@
     };
   });
 
-  Module.qvShow = pointer => {
+  Module.qvShow = pointer => guarded(() => {
     image.data.set(HEAPU8.subarray(pointer, pointer + 640 * 480 * 4));
     context.putImageData(image, 0, 0);
     if (state.firstFrame === null) state.firstFrame = performance.now();
     state.frames++;
-  };
+  });
 
-  // Placement of the picture in the stage, in device pixels; the canvas is
-  // scaled by CSS.
-  Module.qvPlace = (scale, x, y) => {
-    const ratio = window.devicePixelRatio || 1;
-    canvas.style.width = (640 * scale / ratio) + 'px';
-    canvas.style.height = (480 * scale / ratio) + 'px';
-    canvas.style.left = (x / ratio) + 'px';
-    canvas.style.top = (y / ratio) + 'px';
-  };
-  function stageSize() {
-    const ratio = window.devicePixelRatio || 1;
-    push(kResize, Math.round(stage.clientWidth * ratio), Math.round(stage.clientHeight * ratio));
-  }
-  new ResizeObserver(stageSize).observe(stage);
-  stageSize();
+  // The picture's place: its CSS size and position (index.html places it
+  // first, before any frame); the backing store stays 640 x 480.
+  const place = window.quarvellonPlace || (() => {});
+  new ResizeObserver(() => place()).observe(stage);
+  window.addEventListener('resize', () => place());
 
-  // Mouse: positions in device pixels from the stage's top-left corner.
+  // Pointers (mouse, touch, pen) in screen pixels of the picture as the
+  // canvas shows it. One pointer at a time: the first that presses, held by
+  // pointer capture until it lets go. A mouse's second button comes as a
+  // change of `buttons`; touch and pen press the left button. The browser's
+  // compatibility mouse events are not listened to, so a tap counts once.
   function at(e) {
-    const r = stage.getBoundingClientRect();
-    const ratio = window.devicePixelRatio || 1;
-    return [Math.floor((e.clientX - r.left) * ratio), Math.floor((e.clientY - r.top) * ratio)];
+    const r = canvas.getBoundingClientRect();
+    const x = Math.floor((e.clientX - r.left) * 640 / r.width);
+    const y = Math.floor((e.clientY - r.top) * 480 / r.height);
+    state.pointer = [Math.min(639, Math.max(0, x)), Math.min(479, Math.max(0, y))];
+    return [x, y];
   }
-  const kButtonOf = { 0: 0, 2: 1 };
-  let held = 0;
-  stage.addEventListener('mousedown', e => {
-    if (state.ended || !(e.button in kButtonOf)) return;
+  let held = 0, holder = null;
+  function buttons(e) {
+    const now = e.pointerType === 'mouse' ? e.buttons & 3 : (e.buttons & 1) || (e.type === 'pointerdown' ? 1 : 0);
+    const [x, y] = at(e);
+    for (let b = 0; b < 2; b++) {
+      const bit = 1 << b;
+      if ((now & bit) !== (held & bit)) push(kButton, b, now & bit ? 1 : 0, x, y);
+    }
+    held = now;
+  }
+  stage.addEventListener('pointerdown', e => {
+    if (state.ended || !canvas.contains(e.target) && e.target !== stage) return;
+    if (holder !== null && holder !== e.pointerId) return;
     e.preventDefault();
-    held |= 1 << e.button;
-    const [x, y] = at(e);
-    push(kButton, kButtonOf[e.button], 1, x, y);
+    if (state.entering) focusName();
+    else if (document.activeElement !== canvas) canvas.focus({ preventScroll: true });
+    holder = e.pointerId;
+    try { stage.setPointerCapture(e.pointerId); } catch (err) { /* the pointer is gone */ }
+    buttons(e);
   });
-  window.addEventListener('mouseup', e => {
-    if (state.ended || !(held & (1 << e.button))) return;
-    held &= ~(1 << e.button);
-    const [x, y] = at(e);
-    push(kButton, kButtonOf[e.button], 0, x, y);
-  });
-  window.addEventListener('mousemove', e => {
-    if (state.ended) return;
-    if (!held && !stage.contains(e.target)) return;
+  stage.addEventListener('pointermove', e => {
+    if (state.ended || (holder !== null && holder !== e.pointerId)) return;
+    if (holder === null && e.pointerType !== 'mouse') return;
+    if (holder !== null && e.button >= 0) buttons(e);
     const [x, y] = at(e);
     push(kMove, x, y);
   });
+  function release(e) {
+    if (holder !== e.pointerId) return;
+    holder = null;
+    if (state.ended) return;
+    const [x, y] = at(e);
+    for (let b = 0; b < 2; b++) if (held & (1 << b)) push(kButton, b, 0, x, y);
+    held = 0;
+  }
+  stage.addEventListener('pointerup', e => {
+    if (e.pointerType === 'mouse' && holder === e.pointerId && (e.buttons & 3)) {
+      buttons(e);
+      return;
+    }
+    release(e);
+  });
+  stage.addEventListener('pointercancel', release);
   stage.addEventListener('contextmenu', e => e.preventDefault());
 
   // Keys, named as platform/keys.h names them for translate_key; what a key
@@ -134,13 +166,25 @@
     if (/^[a-zA-Z]$/.test(e.key)) return e.key.toLowerCase().charCodeAt(0);
     return -1;
   }
-  Module.qvToggleFullScreen = () => {
-    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    else stage.requestFullscreen().catch(() => {});
-  };
+  // Full screen only where the page can have it; F11 and Alt+Enter change
+  // nothing elsewhere.
+  const fullScreenButton = document.getElementById('fullscreen');
+  const canFullScreen = !!(document.fullscreenEnabled && stage.requestFullscreen && document.exitFullscreen);
+  if (!canFullScreen) fullScreenButton.hidden = true;
+  Module.qvToggleFullScreen = () => guarded(() => {
+    if (!canFullScreen) return;
+    if (document.fullscreenElement) document.exitFullscreen().catch(shown);
+    else stage.requestFullscreen().catch(shown);
+  });
+  // Keys reach the game while the focus is on the page, the canvas or the
+  // name field; a button or another field keeps its own. Tab is the page's.
+  function forGame(target) {
+    return target === document.body || target === document.documentElement || target === canvas ||
+           target === stage || target === nameField || target === null;
+  }
   window.addEventListener('keydown', e => {
-    if (state.ended || e.isComposing || e.metaKey) return;
-    if (e.target instanceof HTMLInputElement) return;
+    if (state.ended || e.isComposing || e.keyCode === 229 || e.metaKey) return;
+    if (!forGame(e.target) || e.key === 'Tab') return;
     const key = keyOf(e);
     const chars = [...e.key];
     const types = chars.length === 1 && (e.ctrlKey === e.altKey);  // AltGr gives both
@@ -162,12 +206,129 @@
     noteLine.textContent = text;
     noteLine.className = error ? 'error' : '';
   }
-  Module.qvNote = (what, text) => note(text, what === 1);
+  Module.qvNote = (what, text) => guarded(() => note(text, what === 1));
+  // What changed, for a screen reader.
+  const said = document.getElementById('said');
+  function announce(text) {
+    said.textContent = text;
+    state.said.push(text);
+  }
+  Module.qvAnnounce = text => guarded(() => announce(text));
 
-  // The folder of the high-score file, kept in IndexedDB.
+  // Errors of the page: named on the page, never thrown into the program.
+  function shown(error) {
+    const text = error && error.message ? error.message : String(error);
+    state.pageErrors.push(text);
+    note('Something went wrong in the page (' + text + '); the game goes on.', true);
+  }
+  function guarded(action) {
+    try {
+      return action();
+    } catch (error) {
+      shown(error);
+      return undefined;
+    }
+  }
+  window.addEventListener('error', e => shown(e.error || e.message));
+  window.addEventListener('unhandledrejection', e => {
+    e.preventDefault();
+    shown(e.reason);
+  });
+
+  // The name field: while the game asks for a name, a focused text field
+  // opens the device's on-screen keyboard. What it types reaches the game
+  // as typed keys: a physical keyboard's keys as ever (their keydown
+  // keeps the field empty), an on-screen keyboard's text, composed or
+  // inserted, as the difference between the field and what was sent.
+  const nameField = document.getElementById('type');
+  let sent = '';
+  function focusName() {
+    if (document.activeElement !== nameField) nameField.focus({ preventScroll: true });
+  }
+  function sendText() {
+    const now = [...nameField.value], was = [...sent];
+    let same = 0;
+    while (same < now.length && same < was.length && now[same] === was[same]) same++;
+    for (let i = same; i < was.length; i++) type(kKey, keyNames.Backspace);
+    for (const ch of now.slice(same)) type(kText, ch.codePointAt(0));
+    sent = nameField.value;
+  }
+  nameField.addEventListener('input', e => {
+    if (!state.entering || e.isComposing) return;
+    sendText();
+  });
+  nameField.addEventListener('compositionend', () => {
+    if (state.entering) sendText();
+  });
+  nameField.addEventListener('keydown', e => {
+    if (!state.entering || !(e.isComposing || e.keyCode === 229)) return;
+    // A key of an on-screen keyboard: its text follows as input.
+    if (e.key === 'Enter') {
+      sendText();
+      type(kKey, keyNames.Enter);
+    }
+  });
+  Module.qvTextEntry = on => guarded(() => {
+    state.entering = !!on;
+    nameField.value = '';
+    sent = '';
+    if (on) {
+      announce('Type your name for the high scores, then Enter.');
+      nameField.tabIndex = 0;
+      focusName();
+    } else {
+      nameField.tabIndex = -1;
+      if (document.activeElement === nameField) canvas.focus({ preventScroll: true });
+    }
+  });
+  // A name being typed when the tab goes is ended as Enter ends it, so it is
+  // stored before the page can be closed or discarded.
+  function goes() {
+    if (!state.entering || state.ended) return;
+    leaving = true;
+    type(kKey, keyNames.Enter);
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') goes();
+  });
+  window.addEventListener('pagehide', goes);
+
+  // The folder of the high-score file, kept in IndexedDB. Every transfer
+  // settles: at the end IndexedDB reports, at an aborted transaction (a
+  // full quota aborts the store at its commit, with no error event) or
+  // after kTransferMs.
   const folder = '/scores';
+  const kTransferMs = 10000;
+  let failTransfer = null;
+  if (window.IDBDatabase) {
+    const open = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function (...args) {
+      const tx = open.apply(this, args);
+      if (this.name === folder) {
+        tx.addEventListener('abort', () => failTransfer && failTransfer());
+        tx.addEventListener('error', () => failTransfer && failTransfer());
+      }
+      return tx;
+    };
+  }
   function sync(populate) {
-    return new Promise(resolve => FS.syncfs(populate, err => resolve(err ? 0 : 1)));
+    return new Promise(resolve => {
+      let timer = null;
+      const settle = ok => {
+        if (timer === null) return;
+        clearTimeout(timer);
+        timer = null;
+        failTransfer = null;
+        resolve(ok);
+      };
+      timer = setTimeout(() => settle(0), kTransferMs);
+      failTransfer = () => settle(0);
+      try {
+        FS.syncfs(populate, err => settle(err ? 0 : 1));
+      } catch (e) {
+        settle(0);
+      }
+    });
   }
   Module.qvMount = async () => {
     FS.mkdir(folder);
@@ -175,6 +336,7 @@
     try {
       FS.mount(IDBFS, {}, folder);
       kept = await sync(true);
+      if (kept) await replayJournal();
     } catch (e) {
       kept = 0;
     }
@@ -201,15 +363,128 @@
     }
     return time;
   }
+  // Once a score is stored, the browser is asked to keep the origin's
+  // storage (it may otherwise clear it when space runs short).
+  let persistAsked = false;
+  function askToPersist() {
+    if (persistAsked) return;
+    persistAsked = true;
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+  }
+  // Each store is first written to localStorage, synchronously: a tab that
+  // goes while IndexedDB still works on it (or a store that never ends)
+  // leaves it there, and the next start puts back whatever of it is newer
+  // than what IndexedDB holds.
+  const kJournal = 'quarvellon-journal';
+  function journal(time) {
+    try {
+      const files = {};
+      for (const name of FS.readdir(folder))
+        if (name !== '.' && name !== '..')
+          files[name] = btoa(String.fromCharCode(...FS.readFile(folder + '/' + name)));
+      localStorage.setItem(kJournal, JSON.stringify({ time, files }));
+    } catch (e) {
+      // No localStorage, or it is full: IndexedDB alone keeps the store.
+    }
+  }
+  function journalDone(time) {
+    try {
+      const kept = JSON.parse(localStorage.getItem(kJournal) || 'null');
+      if (kept && kept.time === time) localStorage.removeItem(kJournal);
+    } catch (e) {
+      // Nothing to clear.
+    }
+  }
+  async function replayJournal() {
+    let kept = null;
+    try {
+      kept = JSON.parse(localStorage.getItem(kJournal) || 'null');
+    } catch (e) {
+      return;
+    }
+    if (!kept || !kept.files) return;
+    let newer = false;
+    for (const name of Object.keys(kept.files)) {
+      const file = folder + '/' + name, text = kept.files[name];
+      let time = 0;
+      try {
+        time = FS.stat(file).mtime.getTime();
+      } catch (e) {
+        // Not in IndexedDB at all.
+      }
+      if (time >= kept.time) continue;
+      FS.writeFile(file, Uint8Array.from(atob(text), c => c.charCodeAt(0)));
+      FS.utime(file, kept.time, kept.time);
+      newer = true;
+    }
+    if (!newer || await sync(false)) journalDone(kept.time);
+  }
+  // The store of a name ended because the tab goes may wait for no other
+  // task: no lock, no read back, no queue; it is journalled and begun.
+  let leaving = false;
   let transfers = Promise.resolve(1);
-  Module.qvStore = () => (transfers = transfers.then(() => {
-    stampFolder(freshTime());
-    return sync(false);
-  }));
-  Module.qvLoad = () => (transfers = transfers.then(() => {
+  function store() {
+    const time = freshTime();
+    stampFolder(time);
+    journal(time);
+    return sync(false).then(ok => {
+      if (ok) {
+        journalDone(time);
+        askToPersist();
+        announce('The high scores are stored.');
+      }
+      return ok;
+    });
+  }
+  // A transfer that throws settles as failed, named on the page.
+  function safely(transfer) {
+    try {
+      return Promise.resolve(transfer()).catch(error => {
+        shown(error);
+        return 0;
+      });
+    } catch (error) {
+      shown(error);
+      return Promise.resolve(0);
+    }
+  }
+  function load() {
     stampFolder(0);
     return sync(true);
-  }));
+  }
+  Module.qvStore = () => {
+    if (!leaving) return (transfers = transfers.then(() => safely(store)));
+    leaving = false;
+    return safely(store);
+  };
+  Module.qvLoad = () => (leaving ? Promise.resolve(1) : (transfers = transfers.then(() => safely(load))));
+  // A save reads, ranks and stores the folder under one lock that every tab
+  // of the page shares, so two wins at once are both kept. Waiting for the
+  // lock ends after kTransferMs; the save then goes on without it.
+  let unlock = null;
+  Module.qvLock = () => new Promise(resolve => {
+    if (!navigator.locks || unlock || leaving) {
+      resolve(0);
+      return;
+    }
+    let done = false;
+    const timer = setTimeout(() => { done = true; resolve(0); }, kTransferMs);
+    navigator.locks.request('quarvellon-scores', () => new Promise(release => {
+      if (done) {
+        release();
+        return;
+      }
+      done = true;
+      clearTimeout(timer);
+      unlock = release;
+      resolve(1);
+    })).catch(() => { if (!done) { done = true; clearTimeout(timer); resolve(0); } });
+  });
+  Module.qvUnlock = () => {
+    const release = unlock;
+    unlock = null;
+    if (release) release();
+  };
 
   // The colour-vision aid: the check box, F9 (through the program) and the
   // choice kept in localStorage.
@@ -238,6 +513,16 @@
   });
 
   button('fullscreen', () => Module.qvToggleFullScreen());
+  // How to play, over the picture until closed.
+  const help = document.getElementById('help');
+  button('how', () => {
+    help.hidden = !help.hidden;
+    if (!help.hidden) document.getElementById('help-close').focus();
+  });
+  button('help-close', () => {
+    help.hidden = true;
+    canvas.focus({ preventScroll: true });
+  });
   button('download', () => {
     let bytes;
     try {
@@ -279,7 +564,7 @@
 
   Module.print = text => state.console.push(text);
   Module.qvConsole = text => state.console.push(text);
-  Module.qvEnded = (code, stored) => {
+  Module.qvEnded = (code, stored) => guarded(() => {
     state.ended = true;
     state.code = code;
     state.stored = stored;
@@ -291,6 +576,6 @@
     document.getElementById('ended-text').textContent = text;
     document.getElementById('ended').hidden = false;
     document.getElementById('again').focus();
-  };
+  });
   document.getElementById('again').addEventListener('click', () => location.reload());
 })();

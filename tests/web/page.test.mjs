@@ -8,37 +8,9 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { serve } from './server.mjs';
-import { DEFAULT_RECORD, Screen, WEB_ROOT, dacRgb, launch, record, renderHeadless,
+import { BLACK, BOARD, DEFAULT_RECORD, EXIT_AND_SAVE, GO, PEG, SECOND, START_GAME, Screen,
+         VIEW_HIGHSCORES, WEB_ROOT, hiddenRow, hole, keyPeg, keyPegs, launch, record, renderHeadless,
          watchErrors } from './support.mjs';
-
-// 2030-01-01 12:00:00 UTC: the hidden row of a game started then.
-const SECOND = Date.UTC(2030, 0, 1, 12, 0, 0) / 1000;
-const BLACK = 0x000000, WHITE = 0xFFFFFF, BOARD = dacRgb(30, 0, 0);
-// DAC colours of the eight pegs.
-const PEG = [[63, 63, 63], [10, 10, 10], [61, 0, 0], [33, 23, 0], [5, 10, 60], [10, 60, 5],
-             [63, 63, 0], [63, 27, 0]].map(c => dacRgb(...c));
-const VIEW_HIGHSCORES = [320, 245], START_GAME = [320, 293], EXIT_AND_SAVE = [320, 345];
-const GO = [585, 260];
-
-function hiddenRow(second) {
-  let state = second & 0xFFFF;
-  const row = [];
-  for (let i = 0; i < 4; i++) {
-    state = Number((BigInt(state) * 22695477n + 1n) & 0xFFFFFFFFn);
-    row.push(Math.floor(((state >>> 16) & 0x7FFF) * 8 / 32768) + 1);
-  }
-  return row;
-}
-const hole = (row, j) => [270 + 45 * j, 35 + 41 * (10 - row)];
-const keyPeg = (row, p) => [[218, 233][p % 2], 41 * (10 - row) + (p < 2 ? 42 : 28)];
-function keyPegs(hidden, guess) {
-  const blacks = hidden.filter((h, i) => h === guess[i]).length;
-  let common = 0;
-  for (let c = 1; c <= 8; c++)
-    common += Math.min(hidden.filter(h => h === c).length, guess.filter(g => g === c).length);
-  return [...Array(blacks).fill(BLACK), ...Array(common - blacks).fill(WHITE),
-          ...Array(4 - common).fill(BOARD)];
-}
 
 // The table after the game below: Ä (code page 437: 0x8E) "DA" in two rows,
 // no second passed on the fixed clock.

@@ -97,6 +97,12 @@ export async function launch(profile) {
   });
 }
 
+// A browser for contexts of their own (no profile folder).
+export async function launchBrowser() {
+  if (!fs.existsSync(CHROMIUM)) throw new Error(`no browser at ${CHROMIUM} (Debian package chromium)`);
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: LAUNCH_ARGS });
+}
+
 // Console errors and page errors of `page`, collected.
 export function watchErrors(page) {
   const errors = [];
@@ -135,11 +141,11 @@ export class Screen {
   async fastClick(x, y) {
     const [px, py] = await this.at(x, y);
     await this.page.evaluate(([px, py]) => {
-      const stage = document.getElementById('stage');
-      const at = { clientX: px, clientY: py, bubbles: true, button: 0 };
-      stage.dispatchEvent(new MouseEvent('mousemove', at));
-      stage.dispatchEvent(new MouseEvent('mousedown', { ...at, buttons: 1 }));
-      stage.dispatchEvent(new MouseEvent('mouseup', at));
+      const canvas = document.getElementById('screen');
+      const at = { clientX: px, clientY: py, bubbles: true, pointerId: 1, pointerType: 'mouse', isPrimary: true };
+      canvas.dispatchEvent(new PointerEvent('pointermove', { ...at, button: -1 }));
+      canvas.dispatchEvent(new PointerEvent('pointerdown', { ...at, button: 0, buttons: 1 }));
+      canvas.dispatchEvent(new PointerEvent('pointerup', { ...at, button: 0, buttons: 0 }));
     }, [px, py]);
   }
   // A key that types `ch`, as a keyboard that has it sends it.
@@ -210,3 +216,33 @@ export const dacRgb = (r, g, b) => {
   const s = v => Math.floor((v * 255 + 31) / 63);
   return (s(r) << 16) | (s(g) << 8) | s(b);
 };
+
+// The four-hole game on a fixed clock: its hidden row, board points and key pegs.
+// 2030-01-01 12:00:00 UTC: the hidden row of a game started then.
+export const SECOND = Date.UTC(2030, 0, 1, 12, 0, 0) / 1000;
+export const BLACK = 0x000000, WHITE = 0xFFFFFF, BOARD = dacRgb(30, 0, 0);
+// DAC colours of the eight pegs.
+export const PEG = [[63, 63, 63], [10, 10, 10], [61, 0, 0], [33, 23, 0], [5, 10, 60], [10, 60, 5],
+                    [63, 63, 0], [63, 27, 0]].map(c => dacRgb(...c));
+export const VIEW_HIGHSCORES = [320, 245], START_GAME = [320, 293], EXIT_AND_SAVE = [320, 345];
+export const GO = [585, 260];
+
+export function hiddenRow(second) {
+  let state = second & 0xFFFF;
+  const row = [];
+  for (let i = 0; i < 4; i++) {
+    state = Number((BigInt(state) * 22695477n + 1n) & 0xFFFFFFFFn);
+    row.push(Math.floor(((state >>> 16) & 0x7FFF) * 8 / 32768) + 1);
+  }
+  return row;
+}
+export const hole = (row, j) => [270 + 45 * j, 35 + 41 * (10 - row)];
+export const keyPeg = (row, p) => [[218, 233][p % 2], 41 * (10 - row) + (p < 2 ? 42 : 28)];
+export function keyPegs(hidden, guess) {
+  const blacks = hidden.filter((h, i) => h === guess[i]).length;
+  let common = 0;
+  for (let c = 1; c <= 8; c++)
+    common += Math.min(hidden.filter(h => h === c).length, guess.filter(g => g === c).length);
+  return [...Array(blacks).fill(BLACK), ...Array(common - blacks).fill(WHITE),
+          ...Array(4 - common).fill(BOARD)];
+}

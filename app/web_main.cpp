@@ -1,15 +1,16 @@
-// The program in a browser page. The high-score file lives in a folder kept
-// in IndexedDB (every save of the running program reads it back and stores
-// it, see web_file_host.h); the tables are saved whenever they have changed
-// and the game shows its pointer again (name entry runs with it hidden), and
-// once more when the program ends. The page's upload button hands a file
-// here; it replaces the tables only when it is a whole high-score file.
+// The program in a browser page (the page is web/). The high-score file
+// lives in a folder kept in IndexedDB; every save reads the folder back,
+// ranks this run's results into it and stores it, under a lock that all tabs
+// of the page share (platform/web_file_host.cpp). The tables are saved at
+// one documented moment: the first wait after a name entry ended
+// (WebMoments::name_entered), and once more when the program ends. The
+// page's upload button hands a file here; it replaces the tables only when
+// it is a whole high-score file, and never while a name is being typed.
 #include <emscripten.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,6 @@
 
 namespace {
 
-using qv::HIGH;
 using qv::platform::machine;
 
 constexpr char kScoresFile[] = "vornhigh.kvx";
@@ -54,8 +54,6 @@ EM_JS(void, page_ended, (int code, int stored), {
 enum Note { kNoteInfo = 0, kNoteError = 1 };
 
 bool g_running = false;
-bool g_have_snapshot = false;
-decltype(qv::HIGH) g_snapshot;
 std::vector<std::uint8_t> g_upload;
 
 bool write_scores_file(const std::vector<std::uint8_t>& bytes) {
@@ -68,12 +66,6 @@ bool write_scores_file(const std::vector<std::uint8_t>& bytes) {
   return qv::file_commit(f);
 }
 
-// The game's screen is up and its pointer shown: not inside name entry.
-bool settled() {
-  auto& m = machine();
-  return m.gfx.active && m.mouse.visible >= 0;
-}
-
 void take_upload() {
   std::vector<std::uint8_t> bytes;
   bytes.swap(g_upload);
@@ -82,29 +74,18 @@ void take_upload() {
     return;
   }
   qv::load_highs();
-  std::memcpy(g_snapshot, HIGH, sizeof HIGH);
-  g_have_snapshot = true;
   page_note(kNoteInfo, "High scores uploaded.");
 }
 
 void on_idle() {
-  if (!settled()) return;
   if (!g_upload.empty()) take_upload();
-  if (!g_have_snapshot) {
-    std::memcpy(g_snapshot, HIGH, sizeof HIGH);
-    g_have_snapshot = true;
-    return;
-  }
-  if (std::memcmp(g_snapshot, HIGH, sizeof HIGH) == 0) return;
-  qv::save_highs();
-  std::memcpy(g_snapshot, HIGH, sizeof HIGH);
 }
 
 }  // namespace
 
 // Called by the page with an uploaded file: 1 when it is taken, 0 when it
 // is refused (the reason goes to the page). The running game takes it at its
-// next wait; after the end it replaces the file at once.
+// next wait outside a name entry; after the end it replaces the file at once.
 extern "C" EMSCRIPTEN_KEEPALIVE int qv_upload(const std::uint8_t* bytes, int size) {
   std::string why;
   if (size < 0 || !qv::platform::scores_file_valid(bytes, static_cast<std::size_t>(size), why)) {
@@ -135,7 +116,10 @@ int main() {
   where.scores_file = kScoresPath;
   set_locations(where);
   if (!page_mount()) page_note(kNoteError, "This browser keeps no files for the page: the high scores last only until it is closed.");
-  auto backend = make_web_backend(on_idle);
+  WebMoments moments;
+  moments.name_entered = [] { qv::save_highs(); };
+  moments.idle = on_idle;
+  auto backend = make_web_backend(std::move(moments));
   machine().set_backend(backend.get());
   g_running = true;
   set_files_kept(true);
