@@ -132,12 +132,12 @@ test('a four-hole game won with keys is stored as the same win by the mouse', as
   assert.deepEqual(mouse.errors, []);
 });
 
-test('a six-hole game won with keys, Tab in the menu, the colour keys up to equals', async () => {
+test('a six-hole game won with keys, the colour keys up to equals', async () => {
   const hidden = hiddenRow(SECOND, 6, 12);
   const s = await open();
-  // Tab from the nearest element round to the difficulty line; Space
-  // switches it; two more Tabs reach START GAME.
-  await press(s.page, 'Tab', 'Tab', 'Space', 'Tab', 'Tab', 'Enter');
+  // Up to the difficulty line (Tab belongs to the page); Space switches it;
+  // two Downs reach START GAME.
+  await press(s.page, 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'Space', 'ArrowDown', 'ArrowDown', 'Enter');
   await s.screen.waitPixels([[249, 445], [210, 60]], [BLACK, BOARD], 'the six-hole board');
   await waiting(s.page);
   for (const k of hidden) await colourKey(s, k);
