@@ -7,15 +7,17 @@ SDL_WaitEvent) in the same run:
   system calls (strace -c) and CPU time per second, for the floor and for
   the menu, a high-score page, name entry and a game with its clock running;
 - the exit after SIGTERM and after a window close (tables written, exit 0),
-  against the floor's exit after the same, medians of --exits runs;
+  against the floor's exit after the same (its file saved as safely),
+  medians of --exits runs;
 - start to the first presented frame (both report it on stderr), peak
   resident memory and threads;
 - dragging a peg at scales 1 to 4: the desktop pointer moved every 20 ms and
   every 4 ms by bench/xdrive.cpp, each frame reported by the program
   (QV_REPORT_FRAMES) with the pointer it shows: the share of moves shown,
   the latency from a move to the frame showing it, frames per second;
-- presents at scales 1 to 4 (BM_SdlPresent* of qv_bench) with their memcpy
-  floors (BM_Memcpy*) in the same display.
+- presents at scales 1 to 4 (BM_SdlPresent* of qv_bench) with their floors,
+  a bare SDL program presenting the same bytes (BM_FloorPresent*), and a
+  memcpy of them (BM_Memcpy*) in the same display.
 
 Prints one JSON object for bench/table.py:
 
@@ -233,8 +235,9 @@ def exits(args, harness, xvfb, runs):
                 wid = wait_for(lambda: window_of(xvfb.display, "Quarvellon floor"))
                 time.sleep(0.3)
                 ms, code = exit_after(f.proc, how, xvfb.display, wid, args.xdrive)
-                if code != 0:
-                    raise RuntimeError("floor: exit code %s after %s" % (code, how))
+                if code != 0 or not os.path.exists(os.path.join(f.dir, "floor.dat")):
+                    raise RuntimeError("floor: exit code %s after %s, file saved: %s"
+                                       % (code, how, os.path.exists(os.path.join(f.dir, "floor.dat"))))
                 floor.append(ms)
             finally:
                 f.close()
@@ -361,19 +364,23 @@ def drag(args, harness, xvfb, scale):
     return result
 
 
-def presents(bench, display):
+def presents(bench, display, repetitions=5):
+    """Milliseconds per present of each BM_SdlPresent*, BM_FloorPresent* and
+    BM_Memcpy*: the least of the repetitions, since the load of others on
+    the machine only ever adds to a time."""
     env = clean_env(display)
     out = subprocess.run([bench, "--benchmark_filter=^BM_(SdlPresent|FloorPresent|Memcpy)", "--benchmark_format=json",
-                          "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
+                          "--benchmark_repetitions=%d" % repetitions],
                          env=env, check=True, capture_output=True, text=True, timeout=300).stdout
     result = {}
     for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") != "median":
+        if b.get("run_type") == "aggregate":
             continue
         if b.get("error_occurred"):
             raise RuntimeError(b.get("error_message"))
         unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
-        result[b["run_name"].split("/")[0]] = b["real_time"] * unit
+        name = b["run_name"].split("/")[0]
+        result[name] = min(result.get(name, float("inf")), b["real_time"] * unit)
         result["scale"] = int(b["scale"])
     return result
 
@@ -387,7 +394,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=30.0, help="each waiting state")
     ap.add_argument("--strace-seconds", type=float, default=10.0)
     ap.add_argument("--launches", type=int, default=11)
-    ap.add_argument("--exits", type=int, default=5)
+    ap.add_argument("--exits", type=int, default=7)
     args = ap.parse_args()
     for name in ("binary", "bench", "floor", "xdrive"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
