@@ -1,3 +1,4 @@
+# D-browser: the browser build is the port's own; the page keeps the scores.
 # The browser build (Emscripten): index.html, quarvellon.js, quarvellon.wasm
 # and quarvellon.data (BOLD.CHR) in the build folder, served as they are.
 # The program runs under ASYNCIFY: the wait primitive suspends it on a

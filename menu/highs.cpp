@@ -60,6 +60,7 @@ void read_tables(FileIn* f, HIGHTYPE (&tables)[2][10]) {
       file_read_line(e.nimi, sizeof e.nimi, f);
       e.level = static_cast<short>(file_read_word(f));
       e.aika = static_cast<short>(file_read_word(f));
+      // D-load-checked: a record not held in full gets the default entry.
       if (file_ended(f)) set_default(e);
     }
 }
@@ -85,6 +86,7 @@ void make_room(HIGHTYPE* table, int place) {
 // results of this run ranked into it; otherwise the tables in memory.
 void tables_to_save(FileOut* out, HIGHTYPE (&tables)[2][10]) {
   std::memcpy(tables, HIGH, sizeof HIGH);
+  // D-save-merge: the file as other games left it, with this run's results ranked in.
   FileIn* now = file_reread(out);
   if (!now) return;
   read_tables(now, tables);
@@ -113,6 +115,7 @@ void forget_stored_results() { stored_this_run.clear(); }
 
 void load_highs() {
   stored_this_run.clear();
+  // D-save-tidy: temporary files a killed save left are removed at every start.
   file_tidy(kFileName);
   if (file_unusable(kFileName)) cannot_open();
   if (file_access(kFileName, kFileRead | kFileWrite) != 0) {
@@ -138,6 +141,7 @@ void save_highs() {
       ok = ok && file_write_block(f.get(), bytes, static_cast<std::size_t>(n)) &&
            file_write_word(f.get(), e.level) && file_write_word(f.get(), e.aika);
     }
+  // D-save-atomic: the old file stays in place until every write has succeeded.
   if (!ok || !file_commit(f.release())) cannot_open();
   stored_this_run.clear();
 }
@@ -163,7 +167,7 @@ void check_high(HIGHTYPE* high, long aika, int rivi) {
   }
   std::strcpy(high[paikka].nimi, texti);
   high[paikka].level = static_cast<short>(rivit);
-  // Longer times stay at the largest one the table holds.
+  // D-time-clamp: longer times stay at the largest one the table holds.
   high[paikka].aika = static_cast<short>(aika > 32767 ? 32767 : aika);
   for (int t = 0; t < 2; ++t)
     if (high == HIGH[t]) stored_this_run.push_back({t, high[paikka]});

@@ -97,6 +97,7 @@ struct Target {
 
 bool resolve(const char* path, Target& t) {
   struct stat st;
+  // D-save-link: a symbolic link is written through, to the file it leads to.
   if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
     char* real = realpath(path, nullptr);
     if (!real) return false;
@@ -282,6 +283,7 @@ class PosixUpdate : public HostUpdate {
     bool exists = stat(target_.path.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return false;
     Outcome o = replace(target_, exists ? &old : nullptr, data, n, lock_.fd());
+    // D-save-in-place: a folder that takes no new file gets a checked write in place.
     if (o == Outcome::in_place && exists) return write_in_place(target_, data, n);
     return o == Outcome::done;
   }
@@ -306,6 +308,7 @@ int host_access(const char* path, int mode) {
   int need = mode & 6;
   if (need == 0) return 0;
   int bits;
+  // D-file-kinds: the permission bits decide, also for root.
   if (st.st_uid == geteuid())
     bits = (st.st_mode >> 6) & 7;
   else if (in_group(st.st_gid))

@@ -229,6 +229,7 @@ void Machine::poll() {
   if (quit_requested()) throw QuitRequest{};
 }
 
+// D-out-of-memory: a failed allocation ends the program with a message, saving nothing.
 int out_of_memory() {
   auto& m = machine();
   if (m.gfx.active && m.backend()) m.backend()->stop();

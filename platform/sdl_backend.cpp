@@ -142,6 +142,7 @@ class SdlBackend : public Backend {
   int refresh_ms_ = 16;
   // Last position given to the machine; -1 forces the next one through.
   int last_x_ = -1, last_y_ = -1;
+  // D-pointer-start: the arrow follows the desktop pointer from its first move.
   // Until the desktop pointer moves, the arrow stays where the game put it:
   // where the desktop pointer stood at the start.
   bool pointer_followed_ = false;
