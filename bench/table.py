@@ -85,8 +85,8 @@ def main():
              "%.0fx (%.2f us)" % (p["BM_SdlPresentDrag"] / p["BM_MemcpyDragRect"], p["BM_MemcpyDragRect"] * 1000))
     for scale, d in sorted(w["drag"].items()):
         a = d["20"]
-        row("drag, a move every 20 ms, scale %s: moves shown" % scale, ">= 99 %",
-            "%.1f %%" % (100 * a["shown"]), a["shown"] >= 0.99)
+        row("drag, a move every 20 ms, scale %s: moves shown (or a later one)" % scale, "all",
+            "%.1f %% (%.1f %% at their own place)" % (100 * a["shown"], 100 * a["exact"]), a["shown"] >= 1.0)
         row("drag, a move every 20 ms, scale %s: latency p90" % scale, "<= 17 ms",
             "%.1f ms (median %.1f)" % (a["p90_ms"], a["median_ms"]), a["p90_ms"] <= 17.0)
         b = d["4"]

@@ -1,6 +1,7 @@
 // Browser benchmarks (./web.sh --bench): the page's download size, its load
 // to the first frame and its CPU while the menu waits, each beside a blank
-// canvas page (bench/web_blank.html) measured in the same run and browser.
+// canvas page that compiles the same WebAssembly (bench/web_blank.html),
+// measured in the same run and browser.
 // Each figure with a target is judged pass or FAIL; the exit code is 1 if
 // any misses its target.
 //   node bench/web_bench.mjs BUILD_DIR [--idle SECONDS]
@@ -16,10 +17,10 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(process.argv[2] || path.join(here, '..', 'build-web'));
 const idleAt = process.argv.indexOf('--idle');
 const idleSeconds = idleAt > 0 ? Number(process.argv[idleAt + 1]) : 30;
-const loads = 5;
-// The page against the blank one: compiling and starting the program's
-// WebAssembly costs some three blank loads (see docs/benchmarks.md).
-const loadTarget = 6;
+const loads = 7;
+// The page against the blank one, which compiles the same WebAssembly
+// (see docs/benchmarks.md).
+const loadTarget = 4.5;
 
 // The build folder with the blank page beside it.
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-web-bench-'));
@@ -35,7 +36,7 @@ const kb = bytes => (bytes / 1024).toFixed(1) + ' KB';
 let failed = 0;
 // One line of the table; `ok` undefined for a figure without a target.
 const row = (figure, value, floor, target, ok) => {
-  const result = ok === undefined ? '-' : ok ? 'pass' : 'FAIL';
+  const result = ok === null ? 'result' : ok === undefined ? '-' : ok ? 'pass' : 'FAIL';
   if (ok === false) failed++;
   console.log(`${figure.padEnd(40)} ${String(value).padStart(14)} ${String(floor).padStart(14)}   ` +
               `${target.padEnd(40)} ${result}`);
@@ -43,7 +44,8 @@ const row = (figure, value, floor, target, ok) => {
 const all = shown => shown.n === shown.of;
 const fraction = shown => `${shown.n} / ${shown.of}`;
 
-// Milliseconds from navigation to the first frame, median of `loads` fresh pages.
+// Milliseconds from navigation to the first frame, the least of `loads`
+// fresh pages: the load of others on the machine only ever adds to a time.
 async function firstFrame(url) {
   const times = [];
   for (let i = 0; i < loads; i++) {
@@ -53,7 +55,7 @@ async function firstFrame(url) {
     times.push(await page.evaluate(() => quarvellon.firstFrame));
     await page.close();
   }
-  return median(times);
+  return Math.min(...times);
 }
 
 // Over the idle time, in % of one core: the page's main thread busy
@@ -147,14 +149,14 @@ async function dragMoves(url) {
 try {
   const size = name => fs.statSync(path.join(work, name)).size;
   const code = size('quarvellon.wasm') + size('quarvellon.js');
-  console.log(`Browser build, ${idleSeconds} s of waiting; floor: a blank canvas page in the same browser`);
-  row('figure', 'page', 'blank page', 'target', undefined);
+  console.log(`Browser build, ${idleSeconds} s of waiting; floor: a blank canvas page compiling the same WebAssembly`);
+  row('figure', 'page', 'blank page', 'target', null);
   row('wasm + JS (data file apart)', kb(code), kb(size('blank.html')), '<= 400 KB', code <= 400 * 1024);
   row('data file (BOLD.CHR, no target)', kb(size('quarvellon.data')), '-', '-', undefined);
   const gameLoad = await firstFrame(server.url);
   const blankLoad = await firstFrame(server.url + 'blank.html');
   const load = gameLoad / blankLoad;
-  row(`load to first frame (median of ${loads})`, gameLoad.toFixed(1) + ' ms', blankLoad.toFixed(1) + ' ms',
+  row(`load to first frame (least of ${loads})`, gameLoad.toFixed(1) + ' ms', blankLoad.toFixed(1) + ' ms',
       `<= ${loadTarget} x blank (${load.toFixed(2)} x)`, load <= loadTarget);
   const blank = await idle(server.url + 'blank.html');
   const game = await idle(server.url);

@@ -13,8 +13,9 @@ SDL_WaitEvent) in the same run:
   resident memory and threads;
 - dragging a peg at scales 1 to 4: the desktop pointer moved every 20 ms and
   every 4 ms by bench/xdrive.cpp, each frame reported by the program
-  (QV_REPORT_FRAMES) with the pointer it shows: the share of moves shown,
-  the latency from a move to the frame showing it, frames per second;
+  (QV_REPORT_FRAMES) with the pointer it shows: the share of moves shown
+  (by a frame showing it or a later move), the latency from a move to that
+  frame, the share shown at their own position, frames per second;
 - presents at scales 1 to 4 (BM_SdlPresent* of qv_bench) with their floors,
   a bare SDL program presenting the same bytes (BM_FloorPresent*), and a
   memcpy of them (BM_Memcpy*) in the same display.
@@ -313,20 +314,33 @@ def frames_of(text):
 
 
 def drag_figures(moves, frames):
-    """Share of moves shown, p90 latency (ms) of the shown ones, frames per
-    second while the moves came."""
-    latencies, shown = [], 0
-    for t, x, y in moves:
-        for ft, fx, fy in frames:
-            if ft >= t and (fx, fy) == (x, y):
+    """For each move, the first frame after it that shows it or a later move
+    (moves that come faster than frames are shown by the latest one, as the
+    program takes all waiting input before it draws): the share of moves
+    shown so, the p90 and median latency (ms), the share shown exactly at
+    their own position, frames per second while the moves came."""
+    frames = sorted(frames)
+    # For each frame, the latest move made by then at the position it shows.
+    shows, j = [], -1
+    for ft, fx, fy in frames:
+        while j + 1 < len(moves) and moves[j + 1][0] <= ft:
+            j += 1
+        k = j
+        while k >= 0 and moves[k][1:] != (fx, fy):
+            k -= 1
+        shows.append(k)
+    latencies, exact = [], 0
+    for i, (t, x, y) in enumerate(moves):
+        for (ft, fx, fy), k in zip(frames, shows):
+            if ft >= t and k >= i:
                 latencies.append((ft - t) * 1000.0)
-                shown += 1
+                exact += k == i
                 break
     t_first, t_last = moves[0][0], moves[-1][0]
     n = sum(1 for ft, _, _ in frames if t_first <= ft <= t_last)
     latencies.sort()
     p90 = latencies[int(0.9 * (len(latencies) - 1))] if latencies else float("inf")
-    return {"shown": shown / len(moves), "p90_ms": p90,
+    return {"shown": len(latencies) / len(moves), "exact": exact / len(moves), "p90_ms": p90,
             "median_ms": statistics.median(latencies) if latencies else float("inf"),
             "frames_per_s": n / (t_last - t_first)}
 
