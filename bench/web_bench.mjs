@@ -1,7 +1,7 @@
 // Browser benchmarks (./web.sh --bench): the page's download size, its load
-// to the first frame and its CPU while the menu waits, each beside a blank
-// canvas page that compiles the same WebAssembly (bench/web_blank.html),
-// measured in the same run and browser.
+// to the first frame and its CPU while the menu waits, each beside a floor
+// page that compiles the same WebAssembly and opens a database
+// (bench/web_blank.html), measured in the same run and browser.
 // Each figure with a target is judged pass or FAIL; the exit code is 1 if
 // any misses its target.
 //   node bench/web_bench.mjs BUILD_DIR [--idle SECONDS]
@@ -18,11 +18,11 @@ const root = path.resolve(process.argv[2] || path.join(here, '..', 'build-web'))
 const idleAt = process.argv.indexOf('--idle');
 const idleSeconds = idleAt > 0 ? Number(process.argv[idleAt + 1]) : 30;
 const loads = 7;
-// The page against the blank one, which compiles the same WebAssembly
+// The page against the floor page, which compiles the same WebAssembly
 // (see docs/benchmarks.md).
 const loadTarget = 4.5;
 
-// The build folder with the blank page beside it.
+// The build folder with the floor page beside it.
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-web-bench-'));
 for (const name of fs.readdirSync(root))
   if (/\.(html|js|wasm|data)$/.test(name)) fs.copyFileSync(path.join(root, name), path.join(work, name));
@@ -149,15 +149,15 @@ async function dragMoves(url) {
 try {
   const size = name => fs.statSync(path.join(work, name)).size;
   const code = size('quarvellon.wasm') + size('quarvellon.js');
-  console.log(`Browser build, ${idleSeconds} s of waiting; floor: a blank canvas page compiling the same WebAssembly`);
-  row('figure', 'page', 'blank page', 'target', null);
+  console.log(`Browser build, ${idleSeconds} s of waiting; floor: a page compiling the same WebAssembly and opening a database`);
+  row('figure', 'page', 'floor page', 'target', null);
   row('wasm + JS (data file apart)', kb(code), kb(size('blank.html')), '<= 400 KB', code <= 400 * 1024);
   row('data file (BOLD.CHR, no target)', kb(size('quarvellon.data')), '-', '-', undefined);
   const gameLoad = await firstFrame(server.url);
   const blankLoad = await firstFrame(server.url + 'blank.html');
   const load = gameLoad / blankLoad;
   row(`load to first frame (least of ${loads})`, gameLoad.toFixed(1) + ' ms', blankLoad.toFixed(1) + ' ms',
-      `<= ${loadTarget} x blank (${load.toFixed(2)} x)`, load <= loadTarget);
+      `<= ${loadTarget} x the floor (${load.toFixed(2)} x)`, load <= loadTarget);
   const blank = await idle(server.url + 'blank.html');
   const game = await idle(server.url);
   const within = (figure, a, b) => row(figure, a.toFixed(3) + ' %', b.toFixed(3) + ' %',
