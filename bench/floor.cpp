@@ -35,19 +35,24 @@ void save_file() {
   }
 }
 
+int failed(const char* what) {
+  std::fprintf(stderr, "floor: %s: %s\n", what, SDL_GetError());
+  return 1;
+}
+
 }  // namespace
 
 int main() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return failed("SDL_Init");
   SDL_Rect usable{0, 0, 640, 480};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   const int scale = qv::platform::whole_scale(usable.w, usable.h);
   SDL_Window* window = SDL_CreateWindow("Quarvellon floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
-  if (!window) return 1;
+  if (!window) return failed("SDL_CreateWindow");
   SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (!surface) return 1;
+  if (!surface) return failed("SDL_GetWindowSurface");
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0x79, 0, 0));
   SDL_UpdateWindowSurface(window);
   if (std::getenv("QV_REPORT_FIRST_FRAME")) {

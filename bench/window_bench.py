@@ -218,6 +218,32 @@ def exit_after(proc, how, display, window, xdrive):
     return (t1 - t0) * 1000.0, code
 
 
+def floor_exit(args, xvfb, how, attempts=3):
+    """The floor's exit time after `how`. A floor that could not start (its
+    window or surface refused by a display the machine's other programs
+    crowd) is started again; one that started and then failed ends the run."""
+    for attempt in range(attempts):
+        f = Floor(args.floor, xvfb.display)
+        try:
+            wid = wait_for(lambda: window_of(xvfb.display, "Quarvellon floor") or f.proc.poll() is not None)
+            time.sleep(0.3)
+            if f.proc.poll() is not None or wid is True:
+                f.proc.wait()
+                why = f.proc.stderr.read().decode(errors="replace").strip()
+                if attempt + 1 == attempts:
+                    raise RuntimeError("the floor did not start: %s" % why)
+                print("the floor did not start, again: %s" % why, file=sys.stderr)
+                continue
+            ms, code = exit_after(f.proc, how, xvfb.display, wid, args.xdrive)
+            saved = os.path.exists(os.path.join(f.dir, "floor.dat"))
+            if code != 0 or not saved:
+                raise RuntimeError("floor: exit code %s after %s, file saved: %s (%s)" % (
+                    code, how, saved, f.proc.stderr.read().decode(errors="replace").strip()))
+            return ms
+        finally:
+            f.close()
+
+
 def exits(args, harness, xvfb, runs):
     result = {}
     for how in ("SIGTERM", "window close"):
@@ -231,17 +257,7 @@ def exits(args, harness, xvfb, runs):
                     raise RuntimeError("%s: exit code %s, tables written: %s"
                                        % (how, code, g.file(harness.HIGHS) is not None))
                 game.append(ms)
-            f = Floor(args.floor, xvfb.display)
-            try:
-                wid = wait_for(lambda: window_of(xvfb.display, "Quarvellon floor"))
-                time.sleep(0.3)
-                ms, code = exit_after(f.proc, how, xvfb.display, wid, args.xdrive)
-                if code != 0 or not os.path.exists(os.path.join(f.dir, "floor.dat")):
-                    raise RuntimeError("floor: exit code %s after %s, file saved: %s"
-                                       % (code, how, os.path.exists(os.path.join(f.dir, "floor.dat"))))
-                floor.append(ms)
-            finally:
-                f.close()
+            floor.append(floor_exit(args, xvfb, how))
         result[how] = {"game_ms": statistics.median(game), "floor_ms": statistics.median(floor)}
     return result
 
