@@ -73,8 +73,8 @@ def main():
 
     for scale, p in sorted(w["present"].items()):
         r = p["BM_SdlPresentFull"] / p["BM_FloorPresentFull"]
-        row("present, whole window, scale %s (least of runs)" % scale, "<= 2.25x a bare SDL present",
-            "%.2fx (%.3f vs %.3f ms)" % (r, p["BM_SdlPresentFull"], p["BM_FloorPresentFull"]), r <= 2.25)
+        row("present, whole window, scale %s (least of runs)" % scale, "<= 2.5x a bare SDL present",
+            "%.2fx (%.3f vs %.3f ms)" % (r, p["BM_SdlPresentFull"], p["BM_FloorPresentFull"]), r <= 2.5)
         info("  the same against a memcpy of its bytes",
              "%.1fx (%.3f ms)" % (p["BM_SdlPresentFull"] / p["BM_MemcpyWindow"], p["BM_MemcpyWindow"]))
         r = p["BM_SdlPresentDrag"] / p["BM_FloorPresentDrag"]

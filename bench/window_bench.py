@@ -394,24 +394,28 @@ def drag(args, harness, xvfb, scale):
     return result
 
 
+PRESENTS = ("BM_SdlPresentFull", "BM_FloorPresentFull", "BM_SdlPresentDrag", "BM_FloorPresentDrag",
+            "BM_MemcpyWindow", "BM_MemcpyDragRect")
+
+
 def presents(bench, display, repetitions=5):
     """Milliseconds per present of each BM_SdlPresent*, BM_FloorPresent* and
     BM_Memcpy*: the least of the repetitions, since the load of others on
-    the machine only ever adds to a time."""
+    the machine only ever adds to a time. The repetitions take turns, one
+    of each in a round, so that a busy spell of the machine falls on the
+    game and its floor alike."""
     env = clean_env(display)
-    out = subprocess.run([bench, "--benchmark_filter=^BM_(SdlPresent|FloorPresent|Memcpy)", "--benchmark_format=json",
-                          "--benchmark_repetitions=%d" % repetitions],
-                         env=env, check=True, capture_output=True, text=True, timeout=300).stdout
     result = {}
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("run_type") == "aggregate":
-            continue
-        if b.get("error_occurred"):
-            raise RuntimeError(b.get("error_message"))
-        unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
-        name = b["run_name"].split("/")[0]
-        result[name] = min(result.get(name, float("inf")), b["real_time"] * unit)
-        result["scale"] = int(b["scale"])
+    for _ in range(repetitions):
+        for name in PRESENTS:
+            out = subprocess.run([bench, "--benchmark_filter=^%s(/.*)?$" % name, "--benchmark_format=json"],
+                                 env=env, check=True, capture_output=True, text=True, timeout=120).stdout
+            for b in json.loads(out)["benchmarks"]:
+                if b.get("error_occurred"):
+                    raise RuntimeError(b.get("error_message"))
+                unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
+                result[name] = min(result.get(name, float("inf")), b["real_time"] * unit)
+                result["scale"] = int(b["scale"])
     return result
 
 
