@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   WindowOptions window;
   window.fullscreen = options.fullscreen;
   window.scale = options.scale;
+  // D-screenshots: F12 saves the picture as the window shows it.
   window.on_screenshot = [](const Frame& frame) {
     std::string message;
     if (save_screenshot(frame, message))

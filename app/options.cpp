@@ -25,6 +25,7 @@ bool parse_scale(std::string_view text, int& scale) {
 
 }  // namespace
 
+// D-options: the command line is the port's own; with no options the game runs as it always has.
 Options parse_options(int argc, const char* const* argv) {
   Options o;
   auto fail = [&](std::string why) {

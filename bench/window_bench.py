@@ -7,15 +7,18 @@ SDL_WaitEvent) in the same run:
   system calls (strace -c) and CPU time per second, for the floor and for
   the menu, a high-score page, name entry and a game with its clock running;
 - the exit after SIGTERM and after a window close (tables written, exit 0),
-  against the floor's exit after the same, medians of --exits runs;
+  against the floor's exit after the same (its file saved as safely),
+  medians of --exits runs;
 - start to the first presented frame (both report it on stderr), peak
   resident memory and threads;
 - dragging a peg at scales 1 to 4: the desktop pointer moved every 20 ms and
   every 4 ms by bench/xdrive.cpp, each frame reported by the program
-  (QV_REPORT_FRAMES) with the pointer it shows: the share of moves shown,
-  the latency from a move to the frame showing it, frames per second;
-- presents at scales 1 to 4 (BM_SdlPresent* of qv_bench) with their memcpy
-  floors (BM_Memcpy*) in the same display.
+  (QV_REPORT_FRAMES) with the pointer it shows: the share of moves shown
+  (by a frame showing it or a later move), the latency from a move to that
+  frame, the share shown at their own position, frames per second;
+- presents at scales 1 to 4 (BM_SdlPresent* of qv_bench) with their floors,
+  a bare SDL program presenting the same bytes (BM_FloorPresent*), and a
+  memcpy of them (BM_Memcpy*) in the same display.
 
 Prints one JSON object for bench/table.py:
 
@@ -215,6 +218,32 @@ def exit_after(proc, how, display, window, xdrive):
     return (t1 - t0) * 1000.0, code
 
 
+def floor_exit(args, xvfb, how, attempts=3):
+    """The floor's exit time after `how`. A floor that could not start (its
+    window or surface refused by a display the machine's other programs
+    crowd) is started again; one that started and then failed ends the run."""
+    for attempt in range(attempts):
+        f = Floor(args.floor, xvfb.display)
+        try:
+            wid = wait_for(lambda: window_of(xvfb.display, "Quarvellon floor") or f.proc.poll() is not None)
+            time.sleep(0.3)
+            if f.proc.poll() is not None or wid is True:
+                f.proc.wait()
+                why = f.proc.stderr.read().decode(errors="replace").strip()
+                if attempt + 1 == attempts:
+                    raise RuntimeError("the floor did not start: %s" % why)
+                print("the floor did not start, again: %s" % why, file=sys.stderr)
+                continue
+            ms, code = exit_after(f.proc, how, xvfb.display, wid, args.xdrive)
+            saved = os.path.exists(os.path.join(f.dir, "floor.dat"))
+            if code != 0 or not saved:
+                raise RuntimeError("floor: exit code %s after %s, file saved: %s (%s)" % (
+                    code, how, saved, f.proc.stderr.read().decode(errors="replace").strip()))
+            return ms
+        finally:
+            f.close()
+
+
 def exits(args, harness, xvfb, runs):
     result = {}
     for how in ("SIGTERM", "window close"):
@@ -228,16 +257,7 @@ def exits(args, harness, xvfb, runs):
                     raise RuntimeError("%s: exit code %s, tables written: %s"
                                        % (how, code, g.file(harness.HIGHS) is not None))
                 game.append(ms)
-            f = Floor(args.floor, xvfb.display)
-            try:
-                wid = wait_for(lambda: window_of(xvfb.display, "Quarvellon floor"))
-                time.sleep(0.3)
-                ms, code = exit_after(f.proc, how, xvfb.display, wid, args.xdrive)
-                if code != 0:
-                    raise RuntimeError("floor: exit code %s after %s" % (code, how))
-                floor.append(ms)
-            finally:
-                f.close()
+            floor.append(floor_exit(args, xvfb, how))
         result[how] = {"game_ms": statistics.median(game), "floor_ms": statistics.median(floor)}
     return result
 
@@ -310,20 +330,33 @@ def frames_of(text):
 
 
 def drag_figures(moves, frames):
-    """Share of moves shown, p90 latency (ms) of the shown ones, frames per
-    second while the moves came."""
-    latencies, shown = [], 0
-    for t, x, y in moves:
-        for ft, fx, fy in frames:
-            if ft >= t and (fx, fy) == (x, y):
+    """For each move, the first frame after it that shows it or a later move
+    (moves that come faster than frames are shown by the latest one, as the
+    program takes all waiting input before it draws): the share of moves
+    shown so, the p90 and median latency (ms), the share shown exactly at
+    their own position, frames per second while the moves came."""
+    frames = sorted(frames)
+    # For each frame, the latest move made by then at the position it shows.
+    shows, j = [], -1
+    for ft, fx, fy in frames:
+        while j + 1 < len(moves) and moves[j + 1][0] <= ft:
+            j += 1
+        k = j
+        while k >= 0 and moves[k][1:] != (fx, fy):
+            k -= 1
+        shows.append(k)
+    latencies, exact = [], 0
+    for i, (t, x, y) in enumerate(moves):
+        for (ft, fx, fy), k in zip(frames, shows):
+            if ft >= t and k >= i:
                 latencies.append((ft - t) * 1000.0)
-                shown += 1
+                exact += k == i
                 break
     t_first, t_last = moves[0][0], moves[-1][0]
     n = sum(1 for ft, _, _ in frames if t_first <= ft <= t_last)
     latencies.sort()
     p90 = latencies[int(0.9 * (len(latencies) - 1))] if latencies else float("inf")
-    return {"shown": shown / len(moves), "p90_ms": p90,
+    return {"shown": len(latencies) / len(moves), "exact": exact / len(moves), "p90_ms": p90,
             "median_ms": statistics.median(latencies) if latencies else float("inf"),
             "frames_per_s": n / (t_last - t_first)}
 
@@ -361,20 +394,28 @@ def drag(args, harness, xvfb, scale):
     return result
 
 
-def presents(bench, display):
+PRESENTS = ("BM_SdlPresentFull", "BM_FloorPresentFull", "BM_SdlPresentDrag", "BM_FloorPresentDrag",
+            "BM_MemcpyWindow", "BM_MemcpyDragRect")
+
+
+def presents(bench, display, repetitions=5):
+    """Milliseconds per present of each BM_SdlPresent*, BM_FloorPresent* and
+    BM_Memcpy*: the least of the repetitions, since the load of others on
+    the machine only ever adds to a time. The repetitions take turns, one
+    of each in a round, so that a busy spell of the machine falls on the
+    game and its floor alike."""
     env = clean_env(display)
-    out = subprocess.run([bench, "--benchmark_filter=^BM_(SdlPresent|FloorPresent|Memcpy)", "--benchmark_format=json",
-                          "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
-                         env=env, check=True, capture_output=True, text=True, timeout=300).stdout
     result = {}
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") != "median":
-            continue
-        if b.get("error_occurred"):
-            raise RuntimeError(b.get("error_message"))
-        unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
-        result[b["run_name"].split("/")[0]] = b["real_time"] * unit
-        result["scale"] = int(b["scale"])
+    for _ in range(repetitions):
+        for name in PRESENTS:
+            out = subprocess.run([bench, "--benchmark_filter=^%s(/.*)?$" % name, "--benchmark_format=json"],
+                                 env=env, check=True, capture_output=True, text=True, timeout=120).stdout
+            for b in json.loads(out)["benchmarks"]:
+                if b.get("error_occurred"):
+                    raise RuntimeError(b.get("error_message"))
+                unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
+                result[name] = min(result.get(name, float("inf")), b["real_time"] * unit)
+                result["scale"] = int(b["scale"])
     return result
 
 
@@ -387,7 +428,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=30.0, help="each waiting state")
     ap.add_argument("--strace-seconds", type=float, default=10.0)
     ap.add_argument("--launches", type=int, default=11)
-    ap.add_argument("--exits", type=int, default=5)
+    ap.add_argument("--exits", type=int, default=7)
     args = ap.parse_args()
     for name in ("binary", "bench", "floor", "xdrive"):
         setattr(args, name, os.path.abspath(getattr(args, name)))

@@ -149,6 +149,7 @@ bool mark_cell(int index, int dx, int dy) {
   return false;
 }
 
+// D-aid: the colour-vision aid's mark, drawn only while the aid is on.
 void peg_mark(int x, int y, int radius, int colour, int style) {
   const int index = mark_index(colour, style);
   if (index < 0) return;

@@ -1,3 +1,4 @@
+# D-browser: the browser build is the port's own; the page keeps the scores.
 # The browser build (Emscripten): index.html, quarvellon.js, quarvellon.wasm
 # and quarvellon.data (BOLD.CHR), the service worker sw.js, the manifest and
 # the icons in the build folder, each beside its .br and .gz copies.

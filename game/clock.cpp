@@ -20,6 +20,7 @@ void check_time() {
   if (aika > aika2) {
     aika2 = aika;
     // Five digits fit; beyond 99,999 seconds the shown value stays there.
+    // D-clock-max: the clock stops at the most its text has room for.
     long shown = aika < 0 ? 0 : aika > 99999 ? 99999 : aika;
     std::snprintf(kulunut, sizeof kulunut, "%ld", shown);
     settextjustify(LEFT_TEXT, TOP_TEXT);

@@ -63,6 +63,7 @@ void read_tables(FileIn* f, HIGHTYPE (&tables)[2][10]) {
       file_read_line(e.nimi, sizeof e.nimi, f);
       e.level = static_cast<short>(file_read_word(f));
       e.aika = static_cast<short>(file_read_word(f));
+      // D-load-checked: a record not held in full gets the default entry.
       if (file_ended(f)) set_default(e);
     }
 }
@@ -115,7 +116,9 @@ void make_room(HIGHTYPE* table, int place) {
 // when the file is no longer a table.
 bool tables_to_save(FileIn* now, HIGHTYPE (&tables)[2][10]) {
   std::memcpy(tables, HIGH, sizeof HIGH);
+  // D-save-merge: the file as other games left it, with this run's results ranked in.
   if (!now) return true;
+  // D-file-not-table: a file that is no table is never replaced.
   if (!reads_as_table(now)) return false;
   file_rewind(now);
   read_tables(now, tables);
@@ -153,6 +156,7 @@ void forget_stored_results() { stored_this_run.clear(); }
 void load_highs() {
   stored_this_run.clear();
   leave_file_alone = false;
+  // D-save-tidy: temporary files a killed save left are removed at every start.
   file_tidy(kFileName);
   const std::string where = file_where(kFileName);
   if (file_link_refused(kFileName)) {
@@ -164,6 +168,7 @@ void load_highs() {
   if (file_unusable(kFileName)) cannot_open();
   if (file_access(kFileName, kFileExists) != 0) {
     // Not made until the end: find now whether it can be.
+    // D-scores-unusable: told at start, not found only at the exit.
     const std::string why = file_cannot_create(kFileName);
     if (!why.empty()) tell_not_saved(where + ": " + why);
     alusta_highs();
@@ -192,6 +197,7 @@ void save_highs() {
   if (leave_file_alone) cannot_open();
   FileOut* f = file_open_replace(kFileName);
   if (!f) cannot_open();
+  // D-save-atomic: the old file stays in place until every write has succeeded.
   const bool ok = file_commit_composed(f, [](FileIn* now, FileOut* out) {
     HIGHTYPE tables[2][10];
     return tables_to_save(now, tables) && write_tables(tables, out);
@@ -221,7 +227,7 @@ void check_high(HIGHTYPE* high, long aika, int rivi) {
   }
   std::strcpy(high[paikka].nimi, texti);
   high[paikka].level = static_cast<short>(rivit);
-  // Longer times stay at the largest one the table holds.
+  // D-time-clamp: longer times stay at the largest one the table holds.
   high[paikka].aika = static_cast<short>(aika > 32767 ? 32767 : aika);
   for (int t = 0; t < 2; ++t)
     if (high == HIGH[t]) stored_this_run.push_back({t, high[paikka]});

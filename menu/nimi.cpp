@@ -35,6 +35,7 @@ void nimi(char* texti) {
       int koodi = static_cast<unsigned char>(ch);
       // 0 starts an extended key, whose second code the next clear_buffer
       // drops; a newline would end the name early when it is read back.
+      // D-name-no-lf: a line feed in a name could not be read back from the file.
       if (koodi == 0 || koodi == 10) continue;
       if (koodi == 13) break;
       if (koodi == 8) {

@@ -110,6 +110,7 @@ fs::path folder_of(const fs::path& p) {
 // The kernel's protected-symlinks rule, sticky bit or not: a link is
 // followed when the caller or the folder's owner owns it, or when nobody
 // else may write the folder.
+// D-link-protected: a link in a folder others may write is followed only when trusted.
 bool link_trusted(const fs::path& link, const struct stat& l) {
   struct stat d;
   if (stat(folder_of(link).c_str(), &d) != 0) return false;
@@ -140,6 +141,7 @@ bool follow_links(const fs::path& path, fs::path& out, bool* refused = nullptr) 
 }
 
 bool resolve(const char* path, Target& t) {
+  // D-save-link: a symbolic link is written through, to the file it leads to.
   fs::path p;
   if (!follow_links(path, p)) return false;
   if (p != fs::path(path)) {
@@ -385,6 +387,7 @@ class PosixUpdate : public HostUpdate {
       if (exists && !S_ISREG(old.st_mode)) return false;
       Seen displaced;
       Outcome o = replace(target_, exists ? &old : nullptr, content, expect, displaced, limit, lock_.fd());
+      // D-save-in-place: a folder that takes no new file gets a checked write in place.
       if (o == Outcome::in_place) {
         if (!exists) return false;
         Seen now = seen_at(target_.path, limit);
@@ -421,6 +424,7 @@ int host_access(const char* path, int mode) {
   int need = mode & 6;
   if (need == 0) return 0;
   int bits;
+  // D-file-kinds: the permission bits decide, also for root.
   if (st.st_uid == geteuid())
     bits = (st.st_mode >> 6) & 7;
   else if (in_group(st.st_gid))

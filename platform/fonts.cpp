@@ -7,6 +7,7 @@
 
 namespace qv::platform {
 
+// D-fonts-own: the triplex font from the Hershey data, the title font the project's own BOLD.CHR.
 // Generated at build time from the Hershey data (tools/mktriplex.cpp).
 extern const std::uint8_t kTriplexChr[];
 extern const std::size_t kTriplexChrSize;

@@ -39,6 +39,7 @@ class SignalsIgnored {
     std::memset(&ignore, 0, sizeof ignore);
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
+    // D-console-no-signal: a console nobody reads fails the write, it sends no signal.
     sigaction(SIGPIPE, &ignore, &pipe_);
     sigaction(SIGXFSZ, &ignore, &size_);
   }
@@ -66,6 +67,7 @@ void install_quit_signals() {
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = on_quit_signal;
   sigemptyset(&sa.sa_mask);
+  // D-quit-saves: these signals quit as the menu's exit does, the tables written.
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&sa.sa_mask, sig);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     // A SIGHUP or SIGINT the starting process ignores (nohup, a shell's

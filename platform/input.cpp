@@ -109,6 +109,7 @@ void mouse_set_y_range(int min, int max) {
 void mouse_set_graphics_cursor(int, int, const void*) {}
 void mouse_set_text_cursor(int, int, int) {}
 
+// D-pointer-own: the desktop pointer is followed as it is; the ratio is kept, unused.
 void mouse_set_ratio(int x, int y) {
   // An absolute pointer from the desktop has nothing to scale.
   mouse().ratio_x = x;

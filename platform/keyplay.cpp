@@ -173,6 +173,7 @@ void KeyPlay::move_to(int place, std::vector<InputEvent>& out) const {
     out.push_back(motion(p.x, p.y));
 }
 
+// D-keyboard-play: keys become the pointer moves and presses a mouse would make.
 bool KeyPlay::take(const InputEvent& key, const MouseState& mouse, std::vector<InputEvent>& out) {
   if (places_.empty()) return false;
   const Meaning m = meaning(key);

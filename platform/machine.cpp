@@ -152,6 +152,7 @@ void push_key(std::deque<std::uint8_t>& keys, int code) {
 
 }  // namespace
 
+// D-click-order: every button change reaches a button read, in order.
 bool Machine::apply_input(Read read) {
   bool applied = false, moved = false;
   // A button read sees the change that held the input back; from here on it
@@ -286,6 +287,7 @@ void Machine::poll(Read read) {
   if (quit_requested()) throw QuitRequest{};
 }
 
+// D-out-of-memory: a failed allocation ends the program with a message, saving nothing.
 int out_of_memory() {
   auto& m = machine();
   if (m.gfx.active && m.backend()) m.backend()->stop();

@@ -64,6 +64,7 @@ Locations choose_locations(const LocationInputs& in) {
   if (!in.scores_option.empty()) {
     where.scores_file = in.scores_option;
   } else if (!in.cwd_has_font) {
+    // D-user-scores: the installed game keeps one table per user.
     // XDG: a relative $XDG_DATA_HOME is invalid and ignored.
     std::string data_home;
     if (!in.xdg_data_home.empty() && in.xdg_data_home[0] == '/')

@@ -148,6 +148,7 @@ class SdlBackend : public Backend {
   // Last position given to the machine; -1 forces the next one through.
   int last_x_ = -1, last_y_ = -1;
   int text_position_ = 0;  // where the key lies whose text comes next
+  // D-pointer-start: the arrow follows the desktop pointer from its first move.
   // Until the desktop pointer moves, the arrow stays where the game put it:
   // where the desktop pointer stood at the start.
   bool pointer_followed_ = false;

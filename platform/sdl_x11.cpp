@@ -73,6 +73,7 @@ int watch(SDL_Window* window) {
   g_display = info.info.x11.display;
   g_window = info.info.x11.window;
   g_lost = false;
+  // D-display-lost: a lost display quits as closing the window does.
   XSetIOErrorHandler(on_io_error);
   XSetIOErrorExitHandler(g_display, on_io_error_exit, nullptr);
   g_previous_error = XSetErrorHandler(on_error);

@@ -78,6 +78,7 @@ void draw_stroked(const StrokeFont& f, int x, int y, const char* text) {
   if (g.vjust == TOP_TEXT) ref2 = 2LL * f.org_to_cap;
   else if (g.vjust == CENTER_TEXT) ref2 = static_cast<long long>(f.org_to_cap) + f.org_to_dec;
   else ref2 = 0;
+  // D-stroke-whole-pixel: every copy of a letter in a line is the same picture.
   // Each letter starts at a whole pixel, the pen position rounded, and its
   // points are placed from there: every copy of a letter is the same picture.
   auto px = [&](long long ux) { return static_cast<int>(div_round(ux * s.num, s.den)); };
