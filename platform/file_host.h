@@ -4,7 +4,7 @@
 // or a checked write in place where the folder allows no new file).
 //
 // file_host_posix.cpp provides it on POSIX systems. A platform without
-// locks, unnamed files or ownership (a browser's file system) links its own
+// locks or ownership (a browser's file system) links its own
 // implementation of these few functions instead; nothing above this header
 // changes for it.
 #pragma once

@@ -65,12 +65,7 @@ Locations choose_locations(const LocationInputs& in) {
     where.scores_file = in.scores_option;
   } else if (!in.cwd_has_font) {
     // D-user-scores: the installed game keeps one table per user.
-    // XDG: a relative $XDG_DATA_HOME is invalid and ignored.
-    std::string data_home;
-    if (!in.xdg_data_home.empty() && in.xdg_data_home[0] == '/')
-      data_home = in.xdg_data_home;
-    else if (!in.home.empty())
-      data_home = join(in.home, ".local/share");
+    const std::string data_home = xdg_base_dir(in.xdg_data_home, in.home, ".local/share");
     if (!data_home.empty()) {
       where.scores_file = join(join(data_home, "quarvellon"), kScoresName);
       where.make_scores_dir = true;
@@ -186,13 +181,13 @@ std::string user_dirs_pictures(const std::string& text, const std::string& home)
   return found;
 }
 
+std::string xdg_base_dir(const std::string& value, const std::string& home, const char* fallback) {
+  if (!value.empty() && value[0] == '/') return value;
+  return home.empty() ? std::string() : join(home, fallback);
+}
+
 std::string desktop_pictures_dir(const std::string& xdg_config_home, const std::string& home) {
-  // A relative $XDG_CONFIG_HOME is invalid and ignored, as for the data home.
-  std::string config;
-  if (!xdg_config_home.empty() && xdg_config_home[0] == '/')
-    config = xdg_config_home;
-  else if (!home.empty())
-    config = join(home, ".config");
+  const std::string config = xdg_base_dir(xdg_config_home, home, ".config");
   // Only a regular file is read (a FIFO is never waited on), and only its
   // first 64 KiB: the file is a few lines long.
   int fd = -1;

@@ -70,6 +70,10 @@ std::string user_dirs_pictures(const std::string& text, const std::string& home)
 // $XDG_CONFIG_HOME/user-dirs.dirs (~/.config by default), else ~/Pictures;
 // "" without a home.
 std::string desktop_pictures_dir(const std::string& xdg_config_home, const std::string& home);
+// An XDG base folder: `value` ($XDG_DATA_HOME, $XDG_CONFIG_HOME) when it is
+// absolute (a relative one is invalid and ignored), else `home`/`fallback`;
+// "" without either.
+std::string xdg_base_dir(const std::string& value, const std::string& home, const char* fallback);
 
 // Folder of the running program, from /proc/self/exe; "" when unknown.
 std::string executable_dir();

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/machine.h"
+#include "platform/paths.h"
 
 namespace qv::platform {
 
@@ -69,14 +70,10 @@ std::string format_settings(const Settings& settings) {
 }
 
 std::string settings_path(const char* xdg_config_home, const char* home) {
-  std::string base;
-  if (xdg_config_home && xdg_config_home[0] == '/')
-    base = xdg_config_home;
-  else if (home && home[0] == '/')
-    base = std::string(home) + "/.config";
-  else
-    return "";
-  return base + "/quarvellon/settings";
+  // Only an absolute home counts: the file is found again from any folder.
+  const std::string base = xdg_base_dir(xdg_config_home ? xdg_config_home : "",
+                                        home && home[0] == '/' ? home : "", ".config");
+  return base.empty() ? base : (std::filesystem::path(base) / "quarvellon" / "settings").string();
 }
 
 Settings load_settings(const std::string& path) {
