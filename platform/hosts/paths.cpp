@@ -34,21 +34,45 @@ bool file_exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Makes `dir` and its missing parents, private to the user as the XDG base
-// directories are.
-void make_dirs(const std::string& dir) {
-  fs::path part;
-  for (const fs::path& step : fs::path(dir)) {
-    part /= step;
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
-  }
+bool is_folder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// `path` without the slashes that end it ("/" stays).
+std::string without_end_slashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
 }
 
 }  // namespace
 
+std::string home_folder(const char* home_env, const char* account_home) {
+  if (home_env && home_env[0] == '/') return home_env;
+  if (account_home && account_home[0] == '/') return account_home;
+  return "";
+}
+
+std::string make_folders(const std::string& dir, unsigned mode) {
+  const std::string home = current.home.empty() ? std::string() : without_end_slashes(current.home);
+  fs::path part;
+  for (const fs::path& step : fs::path(dir)) {
+    if (step.empty()) continue;  // the end of a path ending in a slash
+    part /= step;
+    const std::string at = without_end_slashes(part.string());
+    // A home that is not there is never made, nor anything below it.
+    if (at == home && !is_folder(at))
+      return "the home folder " + home + (access(at.c_str(), F_OK) == 0 ? " is not a folder" : " does not exist");
+    if (mkdir(part.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)
+      return at + ": " + std::strerror(errno);
+  }
+  return is_folder(dir) ? std::string() : dir + ": " + std::strerror(ENOTDIR);
+}
+
 Locations choose_locations(const LocationInputs& in) {
   auto has_font = [&](const std::string& dir) { return in.has_font && in.has_font(dir); };
   Locations where;
+  where.home = in.home;
   if (!in.data_dir_option.empty()) {
     where.font_dir = in.data_dir_option;
   } else if (!in.cwd_has_font && !in.exe_dir.empty()) {
@@ -81,11 +105,9 @@ LocationInputs gather_location_inputs(const std::string& scores_option,
   in.cwd_has_font = file_exists(kFontName);
   in.exe_dir = executable_dir();
   if (const char* x = std::getenv("XDG_DATA_HOME")) in.xdg_data_home = x;
-  if (const char* h = std::getenv("HOME"); h && *h) {
-    in.home = h;
-  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
-    in.home = pw->pw_dir;
-  }
+  const char* home = std::getenv("HOME");
+  const passwd* pw = home && home[0] == '/' ? nullptr : getpwuid(getuid());
+  in.home = home_folder(home, pw ? pw->pw_dir : nullptr);
   in.scores_option = scores_option;
   in.data_dir_option = data_dir_option;
   in.has_font = [](const std::string& dir) { return file_exists(join(dir, kFontName)); };
@@ -104,8 +126,12 @@ std::string resolve_file(const char* name) {
   return name ? name : "";
 }
 
-std::string resolve_file_for_write(const char* name) {
-  if (name && std::strcmp(name, kScoresName) == 0) scores_dir(true);
+std::string resolve_file_for_write(const char* name, std::string* why) {
+  if (why) why->clear();
+  if (name && std::strcmp(name, kScoresName) == 0 && current.make_scores_dir) {
+    const std::string problem = make_folders(scores_dir(), 0700);
+    if (why) *why = problem;
+  }
   return resolve_file(name);
 }
 
@@ -116,16 +142,13 @@ std::string resolve_font_dir(const char* requested) {
 
 std::string scores_dir(bool make) {
   std::string dir = parent_of(current.scores_file);
-  if (make && current.make_scores_dir) make_dirs(dir);
+  if (make && current.make_scores_dir) make_folders(dir, 0700);
   return dir;
 }
 
 std::string screenshots_dir(bool make) {
   if (current.shots_dir.empty()) return scores_dir(make);
-  if (make) {
-    std::error_code ignored;  // a folder that cannot be made fails the write
-    std::filesystem::create_directories(current.shots_dir, ignored);
-  }
+  if (make) make_folders(current.shots_dir, 0777);  // a folder that cannot be made fails the write
   return current.shots_dir;
 }
 

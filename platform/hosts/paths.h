@@ -20,6 +20,7 @@ struct Locations {
   std::string scores_file = kScoresName;
   bool make_scores_dir = false;         // create the file's folder when it is to be written
   std::string shots_dir;                // F12 pictures; "" = beside the scores
+  std::string home;                     // the user's home folder, never made; "" unknown
 };
 
 // What the choice depends on, gathered from the process by
@@ -28,7 +29,7 @@ struct LocationInputs {
   bool cwd_has_font = false;           // the current folder holds BOLD.CHR
   std::string exe_dir;                 // folder of the running program, "" unknown
   std::string xdg_data_home;           // $XDG_DATA_HOME as set, "" unset
-  std::string home;                    // the user's home folder, "" unknown
+  std::string home;                    // the user's home folder (absolute), "" unknown
   std::string scores_option;           // --scores FILE, "" not given
   std::string data_dir_option;         // --data-dir DIR, "" not given
   std::function<bool(const std::string&)> has_font;  // a folder holds BOLD.CHR
@@ -43,13 +44,26 @@ LocationInputs gather_location_inputs(const std::string& scores_option,
 void set_locations(const Locations& where);
 const Locations& locations();
 
+// The user's home folder: $HOME when it is an absolute path, else the
+// account's home when that is one; "" with neither. A relative HOME would
+// put the player's files below whatever folder the game was started from.
+std::string home_folder(const char* home_env, const char* account_home);
+
+// Makes `dir` and its missing parents with permission bits `mode` (0700 for
+// the player's own folders, private as the XDG base folders are). The home
+// folder (locations().home) is never made: a folder below a home that is
+// not there is not made either. "" when `dir` is a folder afterwards,
+// otherwise why not.
+std::string make_folders(const std::string& dir, unsigned mode);
+
 // The path the file services use for `name`: the high-score file's name
 // maps to the chosen file, other names are used as given.
 std::string resolve_file(const char* name);
 // The same for a file about to be written: the high-score file's folder is
-// made first where it is made (make_scores_dir). Creation failures are left to
-// the write, which then fails as for any folder it cannot write.
-std::string resolve_file_for_write(const char* name);
+// made first where it is made (make_scores_dir). A folder that cannot be made
+// is left to the write, which then fails as for any folder it cannot write;
+// `why`, when given, gets the reason ("" when the folder is there).
+std::string resolve_file_for_write(const char* name, std::string* why = nullptr);
 // The folder initgraph reads fonts from: the one the program names, or the
 // chosen font folder when it names none.
 std::string resolve_font_dir(const char* requested);
