@@ -359,6 +359,28 @@ class FromHome(test_game.FourHolePlay, harness.TestCase):
         with open(blocker, "rb") as f:
             self.assertEqual(f.read(), b"keep")
 
+    def test_a_home_that_is_not_there_is_never_made(self):
+        # Debian's home for system users is /nonexistent; a missing folder of
+        # the test's own stands for it (root could make /nonexistent).
+        binary = os.path.join(prefix(), "games/quarvellon")
+        gone = os.path.join(scratch(), "nonexistent")
+        with self.game(binary=binary, bold_font=False, home=True, env={"HOME": gone}) as g:
+            g.dismiss_message_box()
+            told = ("quarvellon: The high scores cannot be saved: %s/.local/share/quarvellon/%s: "
+                    "the home folder %s does not exist." % (gone, harness.HIGHS, gone)).encode()
+            self.assertIn(told, g.stderr())
+            g.wait_window()
+            g.key("F9", "F12")
+            for line in (b"Settings not saved: %s/.config/quarvellon/settings: the home folder" % gone.encode(),
+                         b"Screenshot not saved: %s/Pictures/Quarvellon: " % gone.encode()):
+                self.assertTrue(harness.wait_until(lambda: line in g.stderr()), g.stderr())
+            g.key("Escape")
+            self.assertEqual(g.wait_exit(), 1)
+            self.assertEqual(g.stdout(), b"File could not be opened")
+            self.assertEqual(g.stderr().count(b"cannot be saved"), 1, g.stderr())
+            self.assertEqual(files_under(g.dir), [])
+        self.assertFalse(os.path.exists(gone))
+
 
 def tearDownModule():
     for path in _scratch:
