@@ -284,7 +284,7 @@ class FromHome(test_game.FourHolePlay, harness.TestCase):
             g.key("space")
             self.assertTrue(harness.wait_until(lambda: test_game.name_entry_shown(g.screen())),
                             "name entry not shown")
-            g.type("ADA")
+            g.type_name("ADA")
             g.key("Return")
             self.assertTrue(harness.wait_until(lambda: g.screen().pixel(22, 460) == test_game.BOARD))
             g.key("Escape")
@@ -326,8 +326,7 @@ class FromHome(test_game.FourHolePlay, harness.TestCase):
         for args, config, env, table, where in cases:
             with self.subTest(args=args, config=sorted(config)), \
                     self.game(binary=binary, args=args, bold_font=False, home=True, env=env,
-                              files=config) as g:
-                os.makedirs(os.path.join(g.dir, "tables"))
+                              files=config, folders=("tables",)) as g:
                 g.wait_window()
                 g.move(100, 100)
                 self.settle(g, menu, "menu")

@@ -2,8 +2,6 @@
 in one burst through the XTest extension, a drag in one burst, and whole
 games won with keys alone, stored as the same wins by the mouse are."""
 
-import time
-
 import harness
 from test_burst import XTest
 from test_game import FROZEN, SECOND, VARIT, FourHolePlay, hole, name_entry_shown
@@ -34,7 +32,7 @@ class KeyboardWindow(FourHolePlay, harness.TestCase):
         if pause_key:
             g.key(pause_key)
         self.assertTrue(harness.wait_until(lambda: name_entry_shown(g.screen())), "no name entry")
-        g.type(name)
+        g.type_name(name)
         g.key("Return")
         self.assertTrue(harness.wait_until(lambda: g.screen().pixel(22, 460) == MENU_STRIP))
         g.key("Escape")
@@ -60,7 +58,6 @@ class KeyboardWindow(FourHolePlay, harness.TestCase):
                     else:
                         x.motion(*root(*step))
                 x.sync()
-                time.sleep(0.1)
 
             def drags(codes):
                 for j, code in enumerate(codes):

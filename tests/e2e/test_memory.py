@@ -20,7 +20,7 @@ class OutOfMemory(harness.TestCase):
             raise unittest.SkipTest("qv_failnew not built: " + FAILNEW)
         env = {"LD_PRELOAD": FAILNEW, "QV_FAIL_NEW": "%d:%d" % sizes}
         with self.game(display=display, env=env, files={harness.HIGHS: OLD}) as g:
-            self.assertEqual(g.wait_exit(15), 1)
+            self.assertEqual(g.wait_exit(), 1)
             self.assertIn(b"qv_failnew: failing", g.stderr(), "nothing was injected")
             self.assertEqual(g.stdout(), b"Out of memory\n")
             self.assertEqual(g.file(harness.HIGHS), OLD)
