@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The Windows build, cross-compiled on Debian: installs what is missing,
+# builds SDL2, libpng and GoogleTest for Windows once (from Debian's own
+# source packages, into build-windows/deps/), builds the program into
+# build-windows/ and makes the zip and the installer there.
+#   ./windows.sh          the program and both packages
+#   ./windows.sh --test   and run the unit tests under Wine
+# QV_WINDOWS_DIR names another build folder.
+set -euo pipefail
+cd "$(dirname "$0")"
+mode=build
+case "${1:-}" in
+  "") ;;
+  --test) mode=test ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
+out=${QV_WINDOWS_DIR:-build-windows}
+scripts/deps.sh windows
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+scripts/windows-deps.sh "$out/deps"
+if [ ! -f "$out/CMakeCache.txt" ]; then
+  cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DQV_WINDOWS_DEPS="$out/deps/prefix" -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=ON -DQV_WERROR=ON >/dev/null
+fi
+cmake --build "$out" -j "$(nproc)"
+cmake --build "$out" --target windows_packages
+if [ "$mode" = test ]; then
+  rm -rf "$out/junit"
+  mkdir -p "$out/junit"
+  (cd "$out" && ctest -j "$(nproc)" --output-on-failure --no-tests=error -L unit --output-junit junit/unit.xml)
+fi
