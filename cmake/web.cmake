@@ -5,9 +5,9 @@
 # The program runs under ASYNCIFY: the wait primitive suspends it on a
 # promise, so the game's polling loops run unchanged.
 add_executable(quarvellon_web
-  platform/web_backend.cpp
-  app/web_main.cpp
-  platform/web_scores.cpp)
+  platform/backends/browser/web_backend.cpp
+  app/entry/web_main.cpp
+  platform/backends/browser/web_scores.cpp)
 target_link_libraries(quarvellon_web PRIVATE qv_game)
 set_target_properties(quarvellon_web PROPERTIES
   OUTPUT_NAME quarvellon
