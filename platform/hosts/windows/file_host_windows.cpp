@@ -1,7 +1,7 @@
 // The system side of the file services on Windows, as the POSIX host has
 // it: paths in UTF-16, devices and console names (CON, NUL, COM1, pipes)
 // refused before anything opens them, the read-only attribute as
-// read-only, a lock per file (LockFileEx on a hidden lock file beside it),
+// read-only, a lock per file (a named mutex, given up by a game that ends),
 // new versions as hidden temporaries held open against removal while they
 // live, flushed (FlushFileBuffers) and moved into place with
 // MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) once the
@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <filesystem>
 #include <random>
@@ -31,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // How long an update waits for another process's update of the same file.
-constexpr int kLockWaitMs = 5000;
+constexpr DWORD kLockWaitMs = 5000;
 constexpr int kLockStepMs = 10;
 // How often an update composes its content again for a file that keeps
 // changing under it.
@@ -192,11 +194,9 @@ bool resolve(const char* path, Target& t) {
 }
 
 // Temporaries are named "." + the file's name + this marker + six letters
-// or digits: no name a person gives a backup. The lock file of a file is
-// "." + its name + ".qv-lock"; it stays.
+// or digits: no name a person gives a backup.
 constexpr const wchar_t kTempMarker[] = L".qv-tmp-";
 constexpr std::size_t kTempNameChars = 6;
-constexpr const wchar_t kLockSuffix[] = L".qv-lock";
 
 std::wstring temp_prefix(const Target& t) { return L"." + t.base + kTempMarker; }
 
@@ -236,45 +236,55 @@ void step(const char* name) {
   if (step_observer) step_observer(name);
 }
 
+// The name of the target's lock: its folder by the identity the file
+// system gives it (so that every path to the folder names the same lock),
+// and its name in the folder, letter case aside.
+std::wstring lock_name(const Target& t) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the upper-case name
+  for (wchar_t c : t.base) {
+    hash ^= static_cast<std::uint64_t>(std::towupper(c));
+    hash *= 1099511628211ull;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  Handle dir(CreateFileW(t.dir.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!dir.ok() || !GetFileInformationByHandle(dir.get(), &info)) return L"";
+  wchar_t name[96];
+  swprintf(name, 96, L"Quarvellon-%08lx-%08lx%08lx-%016llx", info.dwVolumeSerialNumber, info.nFileIndexHigh,
+           info.nFileIndexLow, static_cast<unsigned long long>(hash));
+  return name;
+}
+
 // The target's lock, held while the object lives: every update of the file
-// takes it, so updates do not overlap. A lock file that cannot be made or
-// locked in time leaves the update without the lock; the update then
-// relies on its check before the file is put in place. A game that ends,
-// however it ends, gives its lock up with its handles.
+// takes it, so updates do not overlap. It is a named mutex rather than a
+// lock on a file, which would either stay beside the file or keep the file
+// from being replaced: a game that ends, however it ends, gives it up (an
+// abandoned mutex is taken at once), and one that is stopped while holding
+// it is waited for 5 s. A lock that cannot be made or taken in time leaves
+// the update without it; the update then relies on its check before the
+// file is put in place.
 class FileLock {
  public:
   explicit FileLock(const Target& t) {
-    const fs::path name = t.dir / (L"." + t.base + kLockSuffix);
-    h_ = Handle(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_HIDDEN, nullptr));
-    if (!h_.ok()) return;
-    for (int waited = 0;; waited += kLockStepMs) {
-      OVERLAPPED at{};
-      if (LockFileEx(h_.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-        locked_ = true;
-        return;
-      }
-      if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) break;
-      if (waited >= kLockWaitMs) {
-        step("waited out");
-        break;
-      }
-      Sleep(kLockStepMs);
-    }
-    h_.reset();
+    const std::wstring name = lock_name(t);
+    if (name.empty()) return;
+    // Shared by every session of the machine, where the system lets it be.
+    for (const wchar_t* space : {L"Global\\", L"Local\\"})
+      if ((mutex_ = CreateMutexW(nullptr, FALSE, (space + name).c_str()))) break;
+    if (!mutex_) return;
+    const DWORD got = WaitForSingleObject(mutex_, kLockWaitMs);
+    held_ = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
+    if (got == WAIT_TIMEOUT) step("waited out");
   }
   ~FileLock() {
-    if (locked_) {
-      OVERLAPPED at{};
-      UnlockFileEx(h_.get(), 0, 1, 0, &at);
-    }
+    if (held_) ReleaseMutex(mutex_);
+    if (mutex_) CloseHandle(mutex_);
   }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
  private:
-  Handle h_;
-  bool locked_ = false;
+  HANDLE mutex_ = nullptr;
+  bool held_ = false;
 };
 
 // Removes the temporaries beside the target that no live update holds: a
