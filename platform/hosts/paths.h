@@ -86,6 +86,10 @@ std::string desktop_pictures_dir(const std::string& xdg_config_home, const std::
 // "" without either.
 std::string xdg_base_dir(const std::string& value, const std::string& home, const char* fallback);
 
+// Where the running system's program keeps its files, as --help says it
+// (paths_posix.cpp, paths_windows.cpp).
+std::string locations_help();
+
 // Folder of the running program (/proc/self/exe; on Windows the module's
 // file name); "" when unknown.
 std::string executable_dir();

@@ -76,6 +76,14 @@ std::string desktop_pictures_dir(const std::string& xdg_config_home, const std::
   return home.empty() ? std::string() : join(home, "Pictures");
 }
 
+std::string locations_help() {
+  return "Started in a folder that holds BOLD.CHR, the game keeps its high scores\n"
+         "(vornhigh.kvx) there; otherwise in $XDG_DATA_HOME/quarvellon\n"
+         "(~/.local/share/quarvellon). F12 saves a screenshot beside them.\n"
+         "Settings are kept in $XDG_CONFIG_HOME/quarvellon/settings\n"
+         "(~/.config/quarvellon/settings).\n";
+}
+
 std::string executable_dir() {
   std::vector<char> buf(4096);
   ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);

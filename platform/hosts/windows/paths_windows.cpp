@@ -70,6 +70,14 @@ LocationInputs gather_location_inputs(const std::string& scores_option,
   return in;
 }
 
+std::string locations_help() {
+  return "Where quarvellon.exe lies beside BOLD.CHR in a folder you may write (an\n"
+         "unpacked zip), the game keeps its high scores (vornhigh.kvx), its\n"
+         "settings and the F12 screenshots there, whichever folder it is started\n"
+         "from; installed, in %APPDATA%\\Quarvellon, the screenshots in your\n"
+         "Pictures folder under Quarvellon.\n";
+}
+
 std::string executable_dir() {
   std::wstring buf(32768, L'\0');
   const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
