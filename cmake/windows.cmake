@@ -1,8 +1,8 @@
 # The Windows program and its two packages (cross-built: ./windows.sh).
 #  - quarvellon.exe: a GUI program (no console window of its own) with its
 #    icon, version resource and manifest; the C++ runtime, libgcc,
-#    winpthread, libpng and zlib linked in, so it needs SDL2.dll and the
-#    system's DLLs only. SDL2.dll is copied beside it.
+#    winpthread (-static, CMakeLists.txt), libpng and zlib linked in, so it
+#    needs SDL2.dll and the system's DLLs only. SDL2.dll is copied beside it.
 #  - target windows_packages: quarvellon-<version>-windows-x86_64.zip and
 #    quarvellon-<version>-windows-x86_64-setup.exe (NSIS), both reproducible:
 #    no time stamp in the programs, every file of the zip stamped with the
@@ -20,7 +20,6 @@ set(QV_PACKAGE_BASE quarvellon-${PROJECT_VERSION}-windows-x86_64)
 # .ico file.
 add_executable(mkicon tools/mkicon.cpp)
 target_link_libraries(mkicon PRIVATE qv_game qv_png)
-target_link_options(mkicon PRIVATE -static)
 set_target_properties(mkicon PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
 set(QV_ICO_SIZES 16 20 24 32 40 48 64 256)
 set(QV_ICO_PNGS)
@@ -45,10 +44,6 @@ set_source_files_properties(${QV_WIN_DIR}/quarvellon.rc PROPERTIES
 target_sources(quarvellon PRIVATE ${QV_WIN_DIR}/quarvellon.rc)
 
 set_target_properties(quarvellon PROPERTIES WIN32_EXECUTABLE ON)
-# Without -static the program needs libstdc++-6.dll, libgcc_s_seh-1.dll and
-# libwinpthread-1.dll, and ends with code 53 and no word where they are
-# missing.
-target_link_options(quarvellon PRIVATE -static)
 target_link_libraries(quarvellon PRIVATE shell32 ole32)
 add_custom_command(TARGET quarvellon POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:SDL2::SDL2> $<TARGET_FILE_DIR:quarvellon>/SDL2.dll)
