@@ -5,7 +5,7 @@
 # build-windows/ and makes the zip and the installer there.
 #   ./windows.sh          the program and both packages
 #   ./windows.sh --test   and run the unit tests under Wine
-# QV_WINDOWS_DIR names another build folder.
+# QV_WINDOWS_DIR names another build folder, QV_JOBS the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=build
@@ -15,6 +15,7 @@ case "${1:-}" in
   *) echo "usage: $0 [--test]" >&2; exit 2 ;;
 esac
 out=${QV_WINDOWS_DIR:-build-windows}
+export QV_JOBS=${QV_JOBS:-$(nproc)}
 scripts/deps.sh windows
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -23,10 +24,10 @@ if [ ! -f "$out/CMakeCache.txt" ]; then
   cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
     -DQV_WINDOWS_DEPS="$out/deps/prefix" -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=ON -DQV_WERROR=ON >/dev/null
 fi
-cmake --build "$out" -j "$(nproc)"
+cmake --build "$out" -j "$QV_JOBS"
 cmake --build "$out" --target windows_packages
 if [ "$mode" = test ]; then
   rm -rf "$out/junit"
   mkdir -p "$out/junit"
-  (cd "$out" && ctest -j "$(nproc)" --output-on-failure --no-tests=error -L unit --output-junit junit/unit.xml)
+  (cd "$out" && ctest -j "$QV_JOBS" --output-on-failure --no-tests=error -L unit --output-junit junit/unit.xml)
 fi

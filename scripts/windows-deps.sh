@@ -61,7 +61,7 @@ png_src=$(find "$dir/src" -maxdepth 1 -type d -name 'libpng1.6-*' | head -1)
 # No build path and no time in what is built: the DLL is shipped.
 rm -rf "$prefix" "$dir/build"
 flags="-O2 -ffile-prefix-map=$dir=deps"
-common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+common=(-G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS_RELEASE="$flags" -DCMAKE_CXX_FLAGS_RELEASE="$flags"
         -DCMAKE_SHARED_LINKER_FLAGS="-Wl,--no-insert-timestamp -s"
         -DCMAKE_EXE_LINKER_FLAGS="-Wl,--no-insert-timestamp")
