@@ -1,7 +1,8 @@
 """The Windows program (./windows.sh) under Wine in Xvfb, beside this
 build's: the menu's picture pixel for pixel, a game won by keys stored as
-the same bytes, F12's picture, F9 twice remembered over a restart, Escape
-and the window's close ending with code 0; the installer installed and
+the same bytes, F12's picture, F9 twice remembered over a restart, Escape,
+the window's close and the session's end ending with code 0, the tables
+saved; the installer installed and
 removed silently with the player's scores kept; what the zip and the
 program hold. Every Windows run is a portable copy in a scratch folder (the
 program, SDL2.dll, BOLD.CHR), in a Wine prefix of its own inside the Windows
@@ -199,6 +200,20 @@ class WindowsProgram(harness.TestCase):
             self.assertTrue(harness.wait_until(lambda: g.file("settings") == b"symbols=0\n", 30))
             g.close_window()
             self.assertEqual(g.wait_exit(30), 0, "the window's close")
+            self.assertEqual(g.file(harness.HIGHS), harness.DEFAULT_FILE)
+
+
+    def test_the_sessions_end_saves_the_tables(self):
+        # Log off or shut down, as Wine plays it: every window is told the
+        # session ends (WM_QUERYENDSESSION, WM_ENDSESSION), then the
+        # programs left are ended.
+        with self.windows_game() as g:
+            self.wait_window(g)
+            self.menu_up(g)
+            self.assertIsNone(g.file(harness.HIGHS))
+            subprocess.run([WINE_RUN, PREFIX, "wineboot", "--end-session"], env=dict(os.environ, **wine_env()),
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+            self.assertEqual(g.wait_exit(30), 0)
             self.assertEqual(g.file(harness.HIGHS), harness.DEFAULT_FILE)
 
 
