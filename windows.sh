@@ -5,7 +5,9 @@
 # build-windows/ and makes the zip and the installer there.
 #   ./windows.sh          the program and both packages
 #   ./windows.sh --test   and run the unit tests under Wine
-# QV_WINDOWS_DIR names another build folder, QV_JOBS the parallel jobs.
+# QV_WINDOWS_DIR names another build folder, QV_WINDOWS_DEPS_DIR another
+# folder for the libraries' cache (one kept across clean clones, as CI
+# keeps it), QV_JOBS the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=build
@@ -19,11 +21,11 @@ export QV_JOBS=${QV_JOBS:-$(nproc)}
 scripts/deps.sh windows
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-scripts/windows-deps.sh "$out/deps"
-if [ ! -f "$out/CMakeCache.txt" ]; then
-  cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DQV_WINDOWS_DEPS="$out/deps/prefix" -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=ON -DQV_WERROR=ON >/dev/null
-fi
+deps=${QV_WINDOWS_DEPS_DIR:-$out/deps}
+scripts/windows-deps.sh "$deps"
+deps=$(cd "$deps" && pwd)
+cmake -S . -B "$out" -G "$(scripts/generator.sh "$out")" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+  -DQV_WINDOWS_DEPS="$deps/prefix" -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=ON -DQV_WERROR=ON >/dev/null
 cmake --build "$out" -j "$QV_JOBS"
 cmake --build "$out" --target windows_packages
 if [ "$mode" = test ]; then
