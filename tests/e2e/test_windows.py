@@ -4,7 +4,8 @@ the same bytes, F12's picture, F9 twice remembered over a restart, Escape,
 the window's close and the session's end ending with code 0, the tables
 saved; the installer installed and
 removed silently with the player's scores kept; what the zip and the
-program hold. Every Windows run is a portable copy in a scratch folder (the
+program hold, and the same bytes when the packages are made again a day
+later. Every Windows run is a portable copy in a scratch folder (the
 program, SDL2.dll, BOLD.CHR), in a Wine prefix of its own inside the Windows
 build folder, with the calendar frozen as in test_game.py.
 
@@ -289,6 +290,25 @@ class Packages(unittest.TestCase):
         self.assertIn("sdl2.dll", imports)
         self.assertEqual(imports - SYSTEM_DLLS - {"sdl2.dll"}, set(), "needs DLLs that are not the system's")
         self.assertIn("(Windows GUI)", dump)
+
+    def test_made_again_a_day_later_the_packages_are_the_same_bytes(self):
+        def read_packages():
+            out = {}
+            for path in (ZIP, SETUP):
+                if os.path.exists(path):
+                    with open(path, "rb") as f:
+                        out[os.path.basename(path)] = f.read()
+            return out
+        before = read_packages()
+        env = dict(os.environ, **harness.faketime_env("+1d"))
+        env.pop("TZ")
+        r = subprocess.run(["cmake", "--build", WINDOWS_BUILD, "--target", "windows_packages"], env=env,
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        after = read_packages()
+        self.assertEqual(sorted(after), sorted(before))
+        for name in before:
+            self.assertTrue(after[name] == before[name], name + " changed")
 
     def test_the_program_carries_its_manifest_icon_and_version(self):
         with open(EXE, "rb") as f:
