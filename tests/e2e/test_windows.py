@@ -2,10 +2,9 @@
 build's: the menu's picture pixel for pixel, a game won by keys stored as
 the same bytes, F12's picture, F9 twice remembered over a restart, Escape,
 the window's close and the session's end ending with code 0, the tables
-saved; the installer installed and
-removed silently with the player's scores kept; what the zip and the
-program hold, and the same bytes when the packages are made again a day
-later. Every Windows run is a portable copy in a scratch folder (the
+saved; the installer installed and removed silently with the player's
+scores kept; what the zip and the program hold, and the same bytes when the
+packages are made again a day later. Every Windows run is a portable copy in a scratch folder (the
 program, SDL2.dll, BOLD.CHR), in a Wine prefix of its own inside the Windows
 build folder, with the calendar frozen as in test_game.py.
 
