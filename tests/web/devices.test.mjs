@@ -10,8 +10,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { serve } from './server.mjs';
-import { BLACK, BOARD, DEFAULT_RECORD, GO, PEG, SECOND, START_GAME, Screen,
-         VIEW_HIGHSCORES, WEB_ROOT, hiddenRow, hole, launch, launchBrowser, record, renderHeadless, watchErrors } from './support.mjs';
+import { BLACK, BOARD, DEFAULT_RECORD, SECOND, START_GAME, Screen, VIEW_HIGHSCORES, WEB_ROOT, launch,
+         launchBrowser, record, renderHeadless, watchErrors, winToName } from './support.mjs';
 
 let server, browser, menu;
 
@@ -87,24 +87,6 @@ class Mouse {
   }
 }
 
-// A four-hole game won in its second row with `hand`, up to the name entry.
-async function winToName({ page, screen }, hand) {
-  const hidden = hiddenRow(SECOND);
-  await hand.tap(...START_GAME);
-  await screen.waitPixels([[270, 445], [210, 60]], [BLACK, BOARD], 'the board');
-  for (const [row, guess] of [[0, [2, 6, 7, 1]], [1, hidden]]) {
-    // The dragged peg hangs 18 pixels below right of the point.
-    for (let j = 0; j < 4; j++) {
-      const [x, y] = hole(row, j);
-      await hand.drag([28, 117 + 41 * (guess[j] - 1)], [x - 18, y - 18]);
-    }
-    await screen.waitPixels([0, 1, 2, 3].map(j => hole(row, j)), guess.map(c => PEG[c - 1]), `pegs of row ${row}`);
-    await hand.tap(...GO);
-  }
-  await screen.waitPixels([0, 1, 2, 3].map(j => [270 + 45 * j, 33]), hidden.map(c => PEG[c - 1]), 'the revealed row');
-  await hand.tap(320, 240);  // the pause ends, the name is asked
-  await page.waitForFunction(() => quarvellon.entering && quarvellon.waiting);
-}
 async function key(page, name, code) {
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: name, code: name, windowsVirtualKeyCode: code,
@@ -328,29 +310,44 @@ test('a store the browser aborts (a full quota) is named on the page, and the ga
   await game.context.close();
 });
 
-test('two tabs winning at once keep both wins', async () => {
+test('two tabs winning at once keep both wins, and each tab downloads both', async () => {
   const first = await open({ viewport: { width: 1300, height: 1010 } });
   const page = await first.context.newPage();
   await page.clock.setFixedTime(SECOND * 1000);
   await page.goto(server.url);
   await page.waitForFunction(() => window.quarvellon && quarvellon.waiting && quarvellon.frames > 0);
   const second = { page, screen: new Screen(page) };
+  // A tab behind another gets its input only at the browser's once-a-second
+  // wake-ups of background tabs: each tab plays in front.
+  await first.page.bringToFront();
   await winToName(first, new Mouse(first.page, first.screen));
-  await winToName(second, new Mouse(second.page, second.screen));
   await first.screen.typeKey('A');
+  await second.page.bringToFront();
+  await winToName(second, new Mouse(second.page, second.screen));
   await second.screen.typeKey('B');
-  await first.page.waitForTimeout(50);
+  for (const g of [first, second]) await g.page.waitForFunction(() => quarvellon.settled());
   await Promise.all([first.page.keyboard.press('Enter'), second.page.keyboard.press('Enter')]);
+  const stored = 'The high scores are stored.';
   for (const g of [first, second]) {
+    await g.page.bringToFront();
     await g.screen.waitPixels([[22, 460]], [BOARD], 'the menu');
     await waiting(g.page);
+    await g.page.waitForFunction(text => quarvellon.said.includes(text), stored);
+  }
+  const both = got => got.equals(table('A', 'B')) || got.equals(table('B', 'A'));
+  // Each tab's download right after is the file as stored, the other tab's
+  // win in it.
+  for (const [what, g] of [['first', first], ['second', second]]) {
+    await g.page.bringToFront();
+    const got = await download(g.page);
+    assert.ok(both(got), `${what} tab: both names: ${got.toString('latin1', 0, 30)}`);
   }
   // What the browser keeps, as a new tab reads it.
   const third = await first.context.newPage();
   await third.goto(server.url);
   await third.waitForFunction(() => window.quarvellon && quarvellon.waiting);
   const got = await download(third);
-  assert.ok(got.equals(table('A', 'B')) || got.equals(table('B', 'A')), `both names: ${got.toString('latin1', 0, 30)}`);
+  assert.ok(both(got), `both names: ${got.toString('latin1', 0, 30)}`);
   await first.context.close();
 });
 
