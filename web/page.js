@@ -126,7 +126,7 @@
   });
   stage.addEventListener('pointermove', e => {
     if (state.ended || (holder !== null && holder !== e.pointerId)) return;
-    if (holder === null && e.pointerType !== 'mouse') return;
+    if (holder === null && (e.pointerType !== 'mouse' || !help.hidden)) return;
     if (holder !== null && e.button >= 0) buttons(e);
     const [x, y] = at(e);
     push(kMove, x, y);
@@ -609,6 +609,10 @@
   document.addEventListener('focusin', e => {
     if (!help.hidden && !help.contains(e.target)) helpClose.focus({ preventScroll: true });
   });
+  // Text an input method still sends to the name field goes nowhere.
+  document.addEventListener('beforeinput', e => {
+    if (!help.hidden) e.preventDefault();
+  }, true);
   how.addEventListener('click', e => {
     if (help.hidden) openHelp(e.detail === 0);
     else closeHelp();

@@ -1,29 +1,49 @@
-// The page offline: every file of one build precached under the build's
-// name, answered from that cache; the page itself from the network first,
-// so a new build is found, and from the cache without a network.
+// The page offline: every file of one build held under the build's name
+// and answered from there; the page itself from the network first, so a new
+// build is found, and from the cache without a network.
 //
 // A page of a new build is handed out only once that build's files are
-// offline: when the network's page names another build, its worker is
-// installed first (its install step holds the files), so a reload without
-// a network right after still plays the build last loaded. The new worker
-// takes over at once. The cache of an older build goes only when no page
-// holds that build's lock (index.html takes it), at activation and at each
-// later load.
+// held (at most kHoldMs after the network answered): the worker that sees
+// it fetches them into the new build's cache, the one the new build's
+// worker holds at its install step and finds there. The build last handed
+// out is the one a load without a network gets. The new worker takes over
+// at once; the cache of an older build goes only when no page holds that
+// build's lock (index.html takes it), at activation and at each later load.
 'use strict';
 const BUILD = '@BUILD@';
 const PREFIX = 'quarvellon-';
-const CACHE = PREFIX + BUILD;
-const FILES = ['./', 'quarvellon.js?v=' + BUILD, 'quarvellon.wasm?v=' + BUILD, 'quarvellon.data?v=' + BUILD,
-               'manifest.webmanifest', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png'];
-// How long a load waits for a new build's files.
-const kInstallMs = 10000;
+// Where the name of the build last held is kept (not a build's cache).
+const LATEST = 'quarvellon-latest';
+const kHoldMs = 10000;
+
+const filesOf = build => ['./', 'quarvellon.js?v=' + build, 'quarvellon.wasm?v=' + build,
+                          'quarvellon.data?v=' + build, 'manifest.webmanifest', 'icon-192.png', 'icon-512.png',
+                          'icon-maskable-512.png'];
+const cacheOf = build => PREFIX + build;
+const CACHE = cacheOf(BUILD);
+const isBuildCache = name => /^quarvellon-[0-9a-f]+$/.test(name);
+
+// The files of `build` in its cache (`page` its page when at hand), then it
+// is the latest build.
+async function hold(build, page) {
+  const cache = await caches.open(cacheOf(build));
+  if (page) await cache.put('./', page);
+  const missing = [];
+  for (const file of filesOf(build)) if (!await cache.match(file)) missing.push(file);
+  await cache.addAll(missing);
+  await (await caches.open(LATEST)).put('build', new Response(build));
+}
+async function latest() {
+  const kept = await (await caches.open(LATEST)).match('build');
+  return kept ? kept.text() : BUILD;
+}
 
 self.addEventListener('install', event => {
-  event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(hold(BUILD).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', event => {
-  event.waitUntil(self.clients.claim().then(tidy));
+  event.waitUntil(tidy().then(() => self.clients.claim()));
 });
 
 // The builds whose pages are open, or null when that cannot be told.
@@ -39,7 +59,8 @@ async function buildsInUse() {
 }
 // Removes the caches of other builds that no page uses.
 async function tidy() {
-  const others = (await caches.keys()).filter(n => /^quarvellon-[0-9a-f]+$/.test(n) && n !== CACHE);
+  const keep = new Set([CACHE, cacheOf(await latest())]);
+  const others = (await caches.keys()).filter(n => isBuildCache(n) && !keep.has(n));
   if (others.length === 0) return;
   const used = await buildsInUse();
   if (!used) return;
@@ -52,49 +73,31 @@ async function buildOf(response) {
   const found = /data-build="([0-9a-f]+)"/.exec(await response.clone().text());
   return found ? found[1] : null;
 }
-async function holds(build) {
-  if (!await caches.has(PREFIX + build)) return false;
-  const cache = await caches.open(PREFIX + build);
-  return !!(await cache.match('./')) && !!(await cache.match('quarvellon.wasm?v=' + build));
-}
-// Until the worker of a new build has its files (or could not get them).
-async function installed(build) {
-  if (await holds(build)) return;
-  const registration = self.registration;
-  let worker = registration.installing || registration.waiting;
-  if (!worker) {
-    try {
-      await registration.update();
-    } catch (e) {
-      return;
-    }
-    worker = registration.installing || registration.waiting;
+async function offline() {
+  for (const build of new Set([await latest(), BUILD])) {
+    if (!await caches.has(cacheOf(build))) continue;
+    const page = await (await caches.open(cacheOf(build))).match('./');
+    if (page) return page;
   }
-  if (!worker) return;
-  await new Promise(resolve => {
-    const timer = setTimeout(resolve, kInstallMs);
-    const check = () => {
-      if (worker.state === 'installing') return;
-      clearTimeout(timer);
-      resolve();
-    };
-    worker.addEventListener('statechange', check);
-    check();
-  });
+  return Response.error();
 }
 async function navigate(event) {
   let response;
   try {
     response = await fetch(event.request);
   } catch (e) {
-    const cached = await (await caches.open(CACHE)).match('./');
-    return cached || Response.error();
+    return offline();
   }
   // Only the worker of the build loaded tidies: an older one could take
-  // the cache a new worker is filling.
+  // the cache a new build's files are going into.
   const build = await buildOf(response);
-  if (build && build !== BUILD) await installed(build);
-  else event.waitUntil(tidy());
+  if (build && build !== BUILD) {
+    const holding = hold(build, response.clone()).catch(() => {});
+    event.waitUntil(holding);
+    await Promise.race([holding, new Promise(resolve => setTimeout(resolve, kHoldMs))]);
+  } else {
+    event.waitUntil(tidy());
+  }
   return response;
 }
 // A file from this build's cache; one named by another build from that
@@ -103,8 +106,8 @@ async function answer(request) {
   const hit = await (await caches.open(CACHE)).match(request);
   if (hit) return hit;
   const build = new URL(request.url).searchParams.get('v');
-  if (build && build !== BUILD && await caches.has(PREFIX + build)) {
-    const kept = await (await caches.open(PREFIX + build)).match(request);
+  if (build && build !== BUILD && await caches.has(cacheOf(build))) {
+    const kept = await (await caches.open(cacheOf(build))).match(request);
     if (kept) return kept;
   }
   return fetch(request);

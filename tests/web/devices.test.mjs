@@ -4,14 +4,15 @@
 // the tables kept when a tab goes or the storage is full or two tabs win at
 // once, and the page's buttons reached by Tab.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { serve } from './server.mjs';
-import { BLACK, BOARD, DEFAULT_RECORD, SECOND, START_GAME, Screen, VIEW_HIGHSCORES, WEB_ROOT, launch,
-         launchBrowser, record, renderHeadless, watchErrors, winToName } from './support.mjs';
+import { BLACK, BOARD, DEFAULT_RECORD, SECOND, SOURCE_DIR, START_GAME, Screen, VIEW_HIGHSCORES, WEB_ROOT,
+         launch, launchBrowser, record, renderHeadless, watchErrors, winToName } from './support.mjs';
 
 let server, browser, menu;
 
@@ -267,6 +268,103 @@ test('installable, and played offline after one visit', async () => {
   await screen.waitPixels([[270, 445], [210, 60]], [BLACK, BOARD], 'the board offline');
   await context.close();
   fs.rmSync(profile, { recursive: true, force: true });
+});
+
+// The files the server hands out, and a later build of them: the same
+// program, its page changed, named anew by the release step.
+const SERVED = /^(index\.html|sw\.js|manifest\.webmanifest|icon-[a-z0-9-]+\.png|quarvellon\.(js|wasm|data))(\.br|\.gz)?$/;
+function laterBuild(root) {
+  const source = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-web-source-'));
+  try {
+    fs.cpSync(path.join(SOURCE_DIR, 'web'), path.join(source, 'web'), { recursive: true });
+    fs.appendFileSync(path.join(source, 'web', 'index.html'), '<!-- a later build -->\n');
+    execFileSync('node', [path.join(SOURCE_DIR, 'tools', 'web_release.mjs'), source, root], { stdio: 'pipe' });
+  } finally {
+    fs.rmSync(source, { recursive: true, force: true });
+  }
+}
+
+test('right after an update a reload without a network plays the new build; the old one is kept while a tab runs it', async () => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-web-site-'));
+  for (const name of fs.readdirSync(WEB_ROOT))
+    if (SERVED.test(name)) fs.copyFileSync(path.join(WEB_ROOT, name), path.join(root, name));
+  const site = await serve(root);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-web-update-'));
+  const context = await launch(profile);
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    const errors = watchErrors(page);
+    const screen = new Screen(page);
+    const build = () => page.evaluate(() => document.documentElement.dataset.build);
+    // The caches of builds.
+    const kept = () => page.evaluate(() => caches.keys().then(names => names.filter(n => /^quarvellon-[0-9a-f]+$/.test(n))));
+    const started = p => p.waitForFunction(() => window.quarvellon && quarvellon.waiting && quarvellon.frames > 0);
+    await page.clock.setFixedTime(SECOND * 1000);
+    await page.goto(site.url);
+    await started(page);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.reload();
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    const old = await build();
+    // The service workers' versions as the browser reports them.
+    const versions = new Map();
+    let changed = () => {};
+    const cdp = await context.newCDPSession(page);
+    cdp.on('ServiceWorker.workerVersionUpdated', ({ versions: list }) => {
+      for (const v of list) versions.set(v.versionId, v.status);
+      changed();
+    });
+    await cdp.send('ServiceWorker.enable');
+    const activated = () => [...versions].filter(([, status]) => status === 'activated').map(([id]) => id);
+    const until = test => new Promise(resolve => {
+      changed = () => { if (test()) resolve(); };
+      changed();
+    });
+    await until(() => activated().length > 0);
+    const oldWorker = activated()[0];
+    const other = await context.newPage();
+    await other.goto(site.url);
+    await started(other);
+
+    laterBuild(root);
+    await page.bringToFront();
+    await page.reload();
+    await started(page);
+    const fresh = await build();
+    assert.notEqual(fresh, old, 'the page runs the new build');
+    await context.setOffline(true);
+    await page.reload();
+    assert.equal(await build(), fresh, 'offline at once, the build last loaded');
+    await screen.waitPicture(menu, 'the menu offline');
+    await started(page);
+    await screen.click(...START_GAME);
+    await screen.waitPixels([[270, 445], [210, 60]], [BLACK, BOARD], 'the board offline');
+    // Back online, the new build's worker takes the page over; the other
+    // tab still runs the old build, whose files stay until it goes.
+    await context.setOffline(false);
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then(r => r.update()));
+    await until(() => activated().some(id => id !== oldWorker));
+    assert.deepEqual((await kept()).sort(), [`quarvellon-${old}`, `quarvellon-${fresh}`].sort());
+    await other.close();
+    // Until the closed tab's lock is gone, then until the next load the new
+    // build's worker answers has removed the old cache.
+    await page.evaluate(async lock => {
+      while ((await navigator.locks.query()).held.some(l => l.name === lock))
+        await new Promise(resolve => setTimeout(resolve, 20));
+    }, `quarvellon-build-${old}`);
+    await page.reload();
+    await started(page);
+    await page.evaluate(async name => {
+      while ((await caches.keys()).includes(name)) await new Promise(resolve => setTimeout(resolve, 20));
+    }, `quarvellon-${old}`);
+    assert.deepEqual(await kept(), [`quarvellon-${fresh}`]);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    site.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(root, { recursive: true, force: true });
+  }
 });
 
 test('a tab closed during name entry keeps the name typed so far', async () => {
