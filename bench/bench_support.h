@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
-#include "app/frame.h"
-#include "app/palette.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "app/frame/frame.h"
+#include "app/state/palette.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/machine/machine.h"
+#include "platform/services/graphics.h"
 
 namespace qv::bench {
 

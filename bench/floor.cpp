@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/viewport.h"
+#include "platform/backends/kit/viewport.h"
 
 namespace {
 

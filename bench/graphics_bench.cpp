@@ -3,14 +3,15 @@
 
 #include <cstring>
 
-#include "app/frame.h"
+#include "app/frame/frame.h"
 #include "bench/bench_support.h"
 #include "board/board.h"
 #include "board/board6.h"
 #include "game/clock.h"
 #include "game/scroll.h"
-#include "platform/graphics.h"
-#include "platform/machine.h"
+#include "platform/backends/kit/rgb.h"
+#include "platform/machine/machine.h"
+#include "platform/services/graphics.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/frame.h"
+#include "app/frame/frame.h"
 #include "bench/bench_support.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

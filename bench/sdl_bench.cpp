@@ -19,8 +19,8 @@
 
 #include "bench/bench_support.h"
 #include "board/board.h"
-#include "platform/sdl_backend.h"
-#include "platform/viewport.h"
+#include "platform/backends/kit/viewport.h"
+#include "platform/backends/window/sdl_backend.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "board/board6.h"
 
-#include "app/palette.h"
+#include "app/state/palette.h"
 #include "board/board.h"
 #include "board/boxes.h"
 #include "board/geometry.h"
 #include "board/marks.h"
-#include "platform/graphics.h"
+#include "platform/services/graphics.h"
 
 namespace qv {
 

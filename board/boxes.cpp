@@ -1,6 +1,6 @@
 #include "board/boxes.h"
 
-#include "platform/graphics.h"
+#include "platform/services/graphics.h"
 
 namespace qv {
 

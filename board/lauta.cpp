@@ -1,10 +1,10 @@
 // The four-hole board and the reveal of its hidden row.
-#include "app/palette.h"
+#include "app/state/palette.h"
 #include "board/board.h"
 #include "board/boxes.h"
 #include "board/geometry.h"
 #include "board/marks.h"
-#include "platform/graphics.h"
+#include "platform/services/graphics.h"
 
 namespace qv {
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/common.h"
-#include "app/palette.h"
-#include "platform/graphics.h"
-#include "platform/settings.h"
+#include "app/state/common.h"
+#include "app/state/palette.h"
+#include "platform/services/graphics.h"
+#include "platform/services/symbols.h"
 
 namespace qv {
 

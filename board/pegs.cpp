@@ -1,9 +1,9 @@
 // Key pegs, row arrows and the button panel, shared by both boards.
-#include "app/common.h"
+#include "app/state/common.h"
 #include "board/board.h"
 #include "board/boxes.h"
 #include "board/geometry.h"
-#include "platform/graphics.h"
+#include "platform/services/graphics.h"
 
 namespace qv {
 

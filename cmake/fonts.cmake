@@ -24,7 +24,7 @@ set(QV_BOLD_SOURCE "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" CACHE 
 
 find_package(ZLIB)
 if(ZLIB_FOUND)
-  add_executable(mkfont8 tools/mkfont8.cpp platform/keys.cpp)
+  add_executable(mkfont8 tools/mkfont8.cpp platform/backends/kit/keys.cpp)
   target_include_directories(mkfont8 PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(mkfont8 PRIVATE ZLIB::ZLIB)
 else()

@@ -9,10 +9,10 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/fonts.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/machine/machine.h"
+#include "platform/services/fonts.h"
+#include "platform/services/graphics.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/machine/machine.h"
+#include "platform/services/graphics.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "menu/highs.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/machine/machine.h"
+#include "platform/services/graphics.h"
 
 namespace qv::fuzz {
 

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/common.h"
+#include "app/state/common.h"
 #include "hiiri/hiiri.h"
-#include "platform/graphics.h"
-#include "platform/input.h"
-#include "platform/system.h"
+#include "platform/services/graphics.h"
+#include "platform/services/input.h"
+#include "platform/services/system.h"
 
 namespace qv {
 

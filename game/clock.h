@@ -1,7 +1,7 @@
 // Game clock and the "PRESS ANY KEY" pause.
 #pragma once
 
-#include "app/common.h"
+#include "app/state/common.h"
 
 namespace qv {
 

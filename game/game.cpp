@@ -1,7 +1,7 @@
 #include "game/game.h"
 
-#include "app/common.h"
-#include "app/palette.h"
+#include "app/state/common.h"
+#include "app/state/palette.h"
 #include "board/board.h"
 #include "board/geometry.h"
 #include "board/marks.h"
@@ -10,7 +10,7 @@
 #include "game/rules.h"
 #include "hiiri/hiiri.h"
 #include "menu/highs.h"
-#include "platform/graphics.h"
+#include "platform/services/graphics.h"
 
 namespace qv {
 

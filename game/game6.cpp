@@ -4,8 +4,8 @@
 // share only the pieces in play.h.
 #include "game/game6.h"
 
-#include "app/common.h"
-#include "app/palette.h"
+#include "app/state/common.h"
+#include "app/state/palette.h"
 #include "board/board.h"
 #include "board/board6.h"
 #include "board/geometry.h"
@@ -16,7 +16,7 @@
 #include "game/scroll.h"
 #include "hiiri/hiiri.h"
 #include "menu/highs.h"
-#include "platform/graphics.h"
+#include "platform/services/graphics.h"
 
 namespace qv {
 

@@ -1,9 +1,9 @@
 #include "game/play.h"
 
-#include "app/common.h"
+#include "app/state/common.h"
 #include "game/clock.h"
 #include "hiiri/hiiri.h"
-#include "platform/graphics.h"
+#include "platform/services/graphics.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 // board, as the game has them.
 #pragma once
 
-#include "platform/input.h"
+#include "platform/services/input.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 
 #include "board/board.h"
 #include "hiiri/hiiri.h"
-#include "platform/system.h"
+#include "platform/services/system.h"
 
 namespace qv {
 

@@ -1,15 +1,15 @@
 // The six-hole game's window of ten visible rows over twenty.
 #include "game/scroll.h"
 
-#include "app/common.h"
-#include "app/palette.h"
+#include "app/state/common.h"
+#include "app/state/palette.h"
 #include "board/board.h"
 #include "board/board6.h"
 #include "board/geometry.h"
 #include "board/marks.h"
 #include "game/clock.h"
 #include "hiiri/hiiri.h"
-#include "platform/graphics.h"
+#include "platform/services/graphics.h"
 
 namespace qv {
 

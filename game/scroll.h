@@ -3,7 +3,7 @@
 // the pegs of all twenty rows and `snadit` ("little ones") their key-peg counts.
 #pragma once
 
-#include "app/common.h"
+#include "app/state/common.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #include "hiiri/hiiri.h"
 
-#include "platform/input.h"
+#include "platform/services/input.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 // paikka: position; rajat: limits; piiloon/esiin: hidden/shown.
 #pragma once
 
-#include "app/common.h"
+#include "app/state/common.h"
 
 namespace qv {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "menu/nimi.h"
-#include "platform/files.h"
-#include "platform/graphics.h"
-#include "platform/system.h"
+#include "platform/services/files.h"
+#include "platform/services/graphics.h"
+#include "platform/services/system.h"
 
 namespace qv {
 

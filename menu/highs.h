@@ -1,7 +1,7 @@
 // High-score tables and their file, "vornhigh.kvx" in the working directory.
 #pragma once
 
-#include "app/common.h"
+#include "app/state/common.h"
 
 namespace qv {
 

@@ -1,14 +1,14 @@
 #include "menu/menu.h"
 
-#include "app/common.h"
+#include "app/state/common.h"
 #include "board/boxes.h"
 #include "game/game.h"
 #include "game/game6.h"
 #include "hiiri/hiiri.h"
 #include "menu/nimi.h"
 #include "menu/title_seeds.h"
-#include "platform/graphics.h"
-#include "platform/input.h"
+#include "platform/services/graphics.h"
+#include "platform/services/input.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 // Main menu.
 #pragma once
 
-#include "app/common.h"
+#include "app/state/common.h"
 
 namespace qv {
 

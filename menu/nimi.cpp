@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/common.h"
+#include "app/state/common.h"
 #include "board/boxes.h"
 #include "game/clock.h"
 #include "menu/highs.h"
 #include "menu/menu.h"
-#include "platform/graphics.h"
-#include "platform/input.h"
-#include "platform/system.h"
+#include "platform/services/graphics.h"
+#include "platform/services/input.h"
+#include "platform/services/system.h"
 
 namespace qv {
 

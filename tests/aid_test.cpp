@@ -14,13 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "app/palette.h"
+#include "app/state/palette.h"
 #include "board/board6.h"
 #include "board/geometry.h"
 #include "board/marks.h"
-#include "platform/graphics.h"
-#include "platform/png.h"
-#include "platform/settings.h"
+#include "platform/backends/kit/rgb.h"
+#include "platform/hosts/settings.h"
+#include "platform/pictures/png.h"
+#include "platform/services/graphics.h"
+#include "platform/services/symbols.h"
 #include "tests/support.h"
 
 namespace qv {

@@ -6,9 +6,9 @@
 #include <array>
 #include <string>
 
-#include "app/frame.h"
-#include "app/palette.h"
-#include "platform/graphics.h"
+#include "app/frame/frame.h"
+#include "app/state/palette.h"
+#include "platform/services/graphics.h"
 
 namespace qv::test {
 

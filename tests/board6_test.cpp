@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/frame.h"
+#include "app/frame/frame.h"
 #include "board/board6.h"
-#include "platform/graphics.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
+#include "platform/services/graphics.h"
 #include "tests/board6_support.h"
 #include "tests/support.h"
 

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/frame.h"
+#include "app/frame/frame.h"
 #include "board/board.h"
 #include "game/scroll.h"
-#include "platform/graphics.h"
+#include "platform/services/graphics.h"
 #include "tests/game_support.h"
 #include "tests/support.h"
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/common.h"
+#include "app/state/common.h"
 #include "game/clock.h"
 #include "hiiri/hiiri.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/input.h"
-#include "platform/system.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/services/graphics.h"
+#include "platform/services/input.h"
+#include "platform/services/system.h"
 #include "tests/game_support.h"
 #include "tests/support.h"
 

@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "app/common.h"
-#include "app/frame.h"
+#include "app/frame/frame.h"
+#include "app/state/common.h"
 #include "menu/highs.h"
 #include "menu/menu.h"
 #include "menu/nimi.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/host.h"
-#include "platform/machine.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/hosts/host.h"
+#include "platform/machine/machine.h"
+#include "platform/services/graphics.h"
 #include "tests/game_support.h"
 #include "tests/menu_support.h"
 #include "tests/random_play.h"

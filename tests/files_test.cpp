@@ -20,14 +20,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/common.h"
-#include "app/frame.h"
+#include "app/frame/frame.h"
+#include "app/state/common.h"
 #include "menu/highs.h"
-#include "platform/file_host.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
-#include "platform/paths.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/hosts/file_host.h"
+#include "platform/hosts/paths.h"
+#include "platform/machine/machine.h"
+#include "platform/services/graphics.h"
 #include "tests/game_support.h"
 #include "tests/menu_support.h"
 #include "tests/support.h"

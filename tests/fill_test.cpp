@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/services/graphics.h"
 #include "tests/support.h"
 
 namespace qv {

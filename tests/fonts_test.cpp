@@ -10,8 +10,8 @@
 
 #include "board/boxes.h"
 #include "menu/title_seeds.h"
-#include "platform/fonts.h"
-#include "platform/graphics.h"
+#include "platform/services/fonts.h"
+#include "platform/services/graphics.h"
 #include "tests/support.h"
 
 namespace qv {

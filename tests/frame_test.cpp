@@ -2,10 +2,11 @@
 
 #include <filesystem>
 
-#include "app/frame.h"
+#include "app/frame/frame.h"
 #include "hiiri/hiiri.h"
-#include "platform/graphics.h"
-#include "platform/input.h"
+#include "platform/backends/kit/rgb.h"
+#include "platform/services/graphics.h"
+#include "platform/services/input.h"
 #include "tests/support.h"
 
 namespace qv {

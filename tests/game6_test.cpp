@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
-#include "app/palette.h"
+#include "app/frame/frame.h"
+#include "app/state/palette.h"
 #include "game/clock.h"
 #include "game/game6.h"
 #include "hiiri/hiiri.h"
 #include "menu/highs.h"
 #include "menu/menu.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/machine/machine.h"
+#include "platform/services/graphics.h"
 #include "tests/board6_support.h"
 #include "tests/support.h"
 

@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/common.h"
-#include "app/frame.h"
-#include "app/palette.h"
+#include "app/frame/frame.h"
+#include "app/state/common.h"
+#include "app/state/palette.h"
 #include "game/game.h"
 #include "hiiri/hiiri.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/machine/machine.h"
+#include "platform/services/graphics.h"
 #include "tests/support.h"
 
 namespace qv::test {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
+#include "app/frame/frame.h"
 #include "menu/highs.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "tests/game_support.h"
 #include "tests/support.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "menu/nimi.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/keys.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/backends/kit/keys.h"
+#include "platform/services/graphics.h"
 #include "tests/menu_support.h"
 #include "tests/support.h"
 

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/png.h"
+#include "platform/backends/kit/rgb.h"
+#include "platform/machine/backend.h"
+#include "platform/pictures/png.h"
 
 namespace qv::test {
 

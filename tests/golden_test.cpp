@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
-#include "platform/headless.h"
-#include "platform/png.h"
+#include "app/frame/frame.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/pictures/png.h"
 #include "tests/golden_support.h"
 #include "tests/support.h"
 

@@ -7,10 +7,11 @@
 #include <random>
 #include <vector>
 
-#include "app/frame.h"
-#include "app/palette.h"
+#include "app/frame/frame.h"
+#include "app/state/palette.h"
 #include "board/boxes.h"
-#include "platform/graphics.h"
+#include "platform/backends/kit/rgb.h"
+#include "platform/services/graphics.h"
 #include "tests/support.h"
 
 namespace qv {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
+#include "app/frame/frame.h"
 #include "menu/highs.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/machine/machine.h"
+#include "platform/services/graphics.h"
 #include "tests/menu_support.h"
 #include "tests/support.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hiiri/hiiri.h"
-#include "platform/input.h"
+#include "platform/services/input.h"
 #include "tests/support.h"
 
 namespace qv {

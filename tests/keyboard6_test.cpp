@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/keys.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/backends/kit/keys.h"
+#include "platform/services/graphics.h"
 #include "tests/board6_support.h"
 #include "tests/keyboard_support.h"
 #include "tests/menu_support.h"

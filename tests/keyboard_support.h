@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "app/frame.h"
-#include "platform/headless.h"
-#include "platform/keys.h"
+#include "app/frame/frame.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/backends/kit/keys.h"
 #include "tests/support.h"
 
 namespace qv::test {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/keys.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/backends/kit/keys.h"
+#include "platform/services/graphics.h"
 #include "tests/game_support.h"
 #include "tests/keyboard_support.h"
 #include "tests/support.h"

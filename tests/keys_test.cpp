@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/backends/kit/keys.h"
 
 namespace qv::platform {
 namespace {

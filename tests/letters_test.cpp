@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
+#include "platform/services/graphics.h"
 #include "tests/support.h"
 
 namespace qv {

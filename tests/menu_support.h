@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/common.h"
+#include "app/state/common.h"
 #include "board/boxes.h"
 #include "menu/highs.h"
 #include "menu/menu.h"
-#include "platform/graphics.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
+#include "platform/services/graphics.h"
 #include "tests/support.h"
 
 namespace qv::test {

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "app/common.h"
-#include "app/frame.h"
-#include "app/palette.h"
+#include "app/frame/frame.h"
+#include "app/state/common.h"
+#include "app/state/palette.h"
 #include "game/rules.h"
 #include "menu/highs.h"
 #include "menu/menu.h"
 #include "menu/nimi.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
-#include "tests/menu_support.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/machine/machine.h"
+#include "platform/services/graphics.h"
 #include "tests/golden_support.h"
+#include "tests/menu_support.h"
 #include "tests/support.h"
 
 namespace qv {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
-#include "platform/paths.h"
-#include "platform/shots.h"
+#include "app/entry/options.h"
+#include "platform/hosts/paths.h"
+#include "platform/pictures/shots.h"
 
 namespace qv {
 namespace {

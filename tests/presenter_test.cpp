@@ -6,7 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/presenter.h"
+#include "platform/backends/kit/presenter.h"
+#include "platform/backends/kit/rgb.h"
 
 namespace qv::platform {
 namespace {

@@ -20,14 +20,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/common.h"
-#include "app/frame.h"
+#include "app/frame/frame.h"
+#include "app/state/common.h"
 #include "menu/highs.h"
 #include "menu/menu.h"
-#include "tests/support.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/machine/machine.h"
 #include "tests/game_support.h"
+#include "tests/support.h"
 
 namespace qv::test {
 

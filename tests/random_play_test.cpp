@@ -7,11 +7,11 @@
 #include <random>
 #include <string>
 
-#include "app/common.h"
-#include "app/frame.h"
+#include "app/frame/frame.h"
+#include "app/state/common.h"
 #include "menu/highs.h"
 #include "menu/menu.h"
-#include "platform/headless.h"
+#include "platform/backends/headless/headless.h"
 #include "tests/random_play.h"
 #include "tests/support.h"
 

@@ -7,7 +7,7 @@
 
 #include "game/rules.h"
 #include "game/scroll.h"
-#include "platform/graphics.h"
+#include "platform/services/graphics.h"
 #include "tests/game_support.h"
 #include "tests/support.h"
 

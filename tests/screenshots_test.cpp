@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/paths.h"
-#include "platform/png.h"
-#include "platform/shots.h"
+#include "platform/hosts/paths.h"
+#include "platform/pictures/png.h"
+#include "platform/pictures/shots.h"
 #include "tests/support.h"
 
 namespace qv {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/input.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/services/graphics.h"
+#include "platform/services/input.h"
 #include "tests/support.h"
 
 namespace qv {

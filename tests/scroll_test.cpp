@@ -5,8 +5,8 @@
 #include "game/clock.h"
 #include "game/scroll.h"
 #include "hiiri/hiiri.h"
-#include "platform/graphics.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
+#include "platform/services/graphics.h"
 #include "tests/board6_support.h"
 #include "tests/support.h"
 

@@ -13,12 +13,12 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/common.h"
-#include "app/frame.h"
+#include "app/frame/frame.h"
+#include "app/state/common.h"
 #include "game/game.h"
 #include "game/game6.h"
 #include "hiiri/hiiri.h"
-#include "platform/graphics.h"
+#include "platform/services/graphics.h"
 
 namespace qv::test {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/machine.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/machine/machine.h"
 
 namespace qv::test {
 

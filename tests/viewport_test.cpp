@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/viewport.h"
+#include "platform/backends/kit/viewport.h"
 
 namespace qv::platform {
 namespace {

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/palette.h"
+#include "app/state/palette.h"
 #include "board/board.h"
-#include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/png.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/backends/kit/rgb.h"
+#include "platform/pictures/png.h"
+#include "platform/services/graphics.h"
 
 namespace {
 

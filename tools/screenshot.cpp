@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/common.h"
-#include "app/frame.h"
-#include "platform/headless.h"
-#include "platform/png.h"
+#include "app/frame/frame.h"
+#include "app/state/common.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/pictures/png.h"
 
 int main(int argc, char** argv) {
   using namespace qv::platform;

@@ -1,7 +1,7 @@
 // The page's side of the browser build: the canvas, the page's input
 // (mouse, touch, pen, keys and the name field) as records for
-// platform/web_backend.cpp, the file folder kept in IndexedDB, the
-// high-score buttons and the end of the program (app/web_main.cpp). Runs
+// platform/backends/browser/web_backend.cpp, the file folder kept in IndexedDB, the
+// high-score buttons and the end of the program (app/entry/web_main.cpp). Runs
 // inside the module, before the program starts. Nothing called from the
 // program throws into it: an error of the page is shown on the page.
 (function () {
@@ -149,7 +149,7 @@
   stage.addEventListener('pointercancel', release);
   stage.addEventListener('contextmenu', e => e.preventDefault());
 
-  // Keys, named as platform/keys.h names them for translate_key; what a key
+  // Keys, named as platform/backends/kit/keys.h names them for translate_key; what a key
   // types follows as text. The browser's own use of a key gives way only for
   // the keys the game reads (text, Enter, Backspace, Tab, Escape, the cursor
   // block and the keypad) and for full screen: F1 .. F10 and F12 reach the

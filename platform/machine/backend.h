@@ -1,0 +1,95 @@
+// The contract between the emulated machine and a backend (the SDL2 window,
+// the headless script, a browser canvas). A backend implements Backend,
+// delivers input with queue_input() in arrival order and shows the Frames
+// the machine hands it. Nothing else of the machine is a backend's business.
+//
+// How input is queued: the machine applies queued events in order. A button
+// change waits for a read of the button state and is the last thing that
+// read applies; what follows it waits for the next such read, and a read of
+// the position alone never takes a button change. So every press and release
+// reaches the code that reads the buttons, however close together they come,
+// and a position read between two button reads sees the motion between them.
+// Motion carries screen coordinates already mapped by the backend's viewport;
+// they may lie outside the screen and are clamped to the driver's ranges.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qv::platform {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+// The 16-colour surface: one colour index (0..15) per pixel.
+using Pixels = std::array<std::uint8_t, kWidth * kHeight>;
+
+// One shown frame: surface, DAC and pointer, as a backend needs it.
+struct Frame {
+  const Pixels* pixels;
+  const std::uint8_t* dac;  // 64 registers x (r, g, b), 6 bits each
+  bool pointer_visible;
+  int pointer_x, pointer_y;
+};
+
+struct InputEvent {
+  enum Kind { Motion, Button, Key, Quit, Symbols } kind;
+  int x = 0, y = 0;        // Motion: screen position (already mapped, may be out of range)
+  int button = 0;          // Button: 0 left, 1 right
+  bool down = false;
+  int code = 0;            // Key: first code (0 for an extended key);
+                           // Symbols: 1 aid on, 0 off, kToggle switched over
+  int code2 = -1;          // Key: second code of an extended key
+  int position = 0;        // Key: PC scan code of the key pressed (where it lies), 0 unknown
+  bool from_keys = false;  // Motion, Button: made by keyboard play, not by the mouse
+};
+
+// InputEvent::Symbols code that switches the aid over.
+constexpr int kToggle = -1;
+
+// block()'s argument for a wait without a time limit.
+constexpr int kNoTimeout = -1;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Enter the graphics mode; false with an error text on failure.
+  virtual bool start(std::string& error) = 0;
+  virtual void stop() = 0;
+  // Queue the input that has arrived, without waiting.
+  virtual void pump() = 0;
+  // Block until input may have arrived, a quit signal has arrived (see
+  // host::quit_wake_fd) or `ms` milliseconds (at least 1) have passed; with
+  // kNoTimeout there is no time limit. A backend that cannot be woken by a
+  // signal must keep its waits short.
+  virtual void block(int ms) = 0;
+  virtual std::int64_t now_ms() = 0;       // monotonic
+  virtual long calendar_seconds() = 0;
+  virtual int ms_to_next_second() = 0;
+  virtual void present(const Frame& frame) = 0;
+  virtual int refresh_ms() { return 16; }
+  // The game moved the pointer (driver 04h or a range that clamped it).
+  virtual void pointer_moved(int /*x*/, int /*y*/) {}
+  // A message the player must see before playing on (tell_player); shown
+  // where the backend can, also before start().
+  virtual void tell_player(const std::string& /*text*/) {}
+  // The game starts (true) or ends (false) reading a typed line.
+  virtual void text_entry(bool /*on*/) {}
+  // A sentence for a screen reader (see announce in system.h).
+  virtual void announce(const char* /*text*/) {}
+};
+
+// Backends: add input in arrival order; a quit request (window closed,
+// signal) makes the next input service end the program's run.
+void queue_input(const InputEvent& event);
+// Shorthands of queue_input: a pointer position in screen pixels, a key's
+// codes (`code2` the scan code after a 0, or -1) and where the key lies on
+// the keyboard (see InputEvent::position).
+void queue_motion(int x, int y);
+void queue_key(int code, int code2 = -1, int position = 0);
+void request_quit();
+// The colour-vision aid switched over (its key), in order with the input.
+void queue_symbols_toggle();
+
+}  // namespace qv::platform
