@@ -7,11 +7,12 @@
 # The codes the page sends (keys, key places, record kinds), generated from
 # the headers that define them.
 set(QV_WEB_CODES ${PROJECT_BINARY_DIR}/web_codes.js)
+set(QV_WEB_CODE_HEADERS platform/backends/kit/keys.h platform/machine/pc_keys.h
+    platform/backends/browser/web_backend.h)
+list(TRANSFORM QV_WEB_CODE_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/)
 add_custom_command(OUTPUT ${QV_WEB_CODES}
-  COMMAND node ${PROJECT_SOURCE_DIR}/tools/web_codes.mjs ${PROJECT_SOURCE_DIR}/platform/keys.h
-          ${PROJECT_SOURCE_DIR}/platform/web_backend.h ${QV_WEB_CODES}
-  DEPENDS ${PROJECT_SOURCE_DIR}/tools/web_codes.mjs ${PROJECT_SOURCE_DIR}/platform/keys.h
-          ${PROJECT_SOURCE_DIR}/platform/web_backend.h
+  COMMAND node ${PROJECT_SOURCE_DIR}/tools/web_codes.mjs ${QV_WEB_CODES} ${QV_WEB_CODE_HEADERS}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/web_codes.mjs ${QV_WEB_CODE_HEADERS}
   VERBATIM)
 add_custom_target(qv_web_codes DEPENDS ${QV_WEB_CODES})
 add_executable(quarvellon_web

@@ -28,8 +28,9 @@
     settled: () => state.waiting && queue.length === 0 && typed.length === 0,
   };
 
-  // Input records: kind and four integers (platform/web_backend.h). The
-  // codes come from the C++ headers (qvCodes, generated before this file).
+  // Input records: kind and four integers (web_record in
+  // platform/backends/browser/web_backend.h). The codes come from the C++
+  // headers (qvCodes, which tools/web_codes.mjs writes before this file).
   const record = qvCodes.record, keyCode = qvCodes.key, place = qvCodes.scan;
   const kMove = record.Move, kButton = record.Button, kKey = record.Key, kText = record.Text,
         kSymbols = record.Symbols, kWake = record.Wake;

@@ -11,7 +11,8 @@ namespace qv::platform {
 
 // The kinds of the records web/page.js queues: five integers each, the kind
 // first. The page's table of them is generated from this header (with the
-// key:: and scan:: codes of keys.h) by tools/web_codes.mjs.
+// key:: names of keys.h and the scan:: codes of pc_keys.h) by
+// tools/web_codes.mjs.
 namespace web_record {
 constexpr int Wake = 0;     // nothing; the program looks at what the page handed over
 constexpr int Move = 1;     // x, y
