@@ -39,9 +39,9 @@ void set_default(HIGHTYPE& e) {
 }
 
 // The bytes a name takes in the file: its characters up to its newline or
-// terminator, at most 20 of them, then the newline. A name read from a
-// damaged file may lack the newline or run to 21 characters; it is written
-// so that it reads back in step.
+// terminator, at most 20 of them, then the newline. Every name read from a
+// table ends in its newline; one typed or stored otherwise is written so
+// that it reads back in step.
 int name_bytes(const char* nimi, char* bytes) {
   int n = 0;
   while (n < 20 && n < static_cast<int>(sizeof(HIGHTYPE::nimi)) && nimi[n] != '\0' &&
@@ -53,36 +53,73 @@ int name_bytes(const char* nimi, char* bytes) {
   return n;
 }
 
-// Reads the twenty records in file order. A record the file does not hold in
-// full (the name's line cut short by the end of the file, or a word missing
-// a byte) is damaged: it and every record after it get the default entry.
-void read_tables(FileIn* f, HIGHTYPE (&tables)[2][10]) {
-  for (auto& table : tables)
-    for (auto& e : table) {
-      std::memset(e.nimi, 0, sizeof e.nimi);
-      file_read_line(e.nimi, sizeof e.nimi, f);
-      e.level = static_cast<short>(file_read_word(f));
-      e.aika = static_cast<short>(file_read_word(f));
-      // D-load-checked: a record not held in full gets the default entry.
-      if (file_ended(f)) set_default(e);
+constexpr int kRecords = 20;
+// The longest name line: 20 characters and the line feed.
+constexpr std::size_t kLongestLine = 21;
+
+// Reads the records of a file, in file order, into `records` (those held in
+// full, when given) and says what the file is, by the format alone.
+HighsFileKind scan_file(const unsigned char* bytes, std::size_t size, std::vector<HIGHTYPE>* records,
+                        std::string* why) {
+  auto say = [&](HighsFileKind kind, const std::string& text) {
+    if (why) *why = text;
+    return kind;
+  };
+  std::size_t at = 0;
+  for (int r = 0; r < kRecords; ++r) {
+    const std::string record = "record " + std::to_string(r + 1);
+    std::size_t n = 0;
+    while (true) {
+      if (at + n == size) return say(HighsFileKind::cut, "the file ends inside " + record);
+      const unsigned char c = bytes[at + n];
+      if (c == 0) return say(HighsFileKind::not_table, record + ": the name holds a zero byte");
+      ++n;
+      if (c == '\n') break;
+      if (n == kLongestLine)
+        return say(HighsFileKind::not_table, record + ": the name is not a line of at most 20 characters");
     }
+    if (size - (at + n) < 4) return say(HighsFileKind::cut, "the file ends inside " + record);
+    if (records) {
+      HIGHTYPE e{};
+      std::memcpy(e.nimi, bytes + at, n);
+      const unsigned char* w = bytes + at + n;
+      e.level = static_cast<short>(static_cast<unsigned short>(w[0] | (w[1] << 8)));
+      e.aika = static_cast<short>(static_cast<unsigned short>(w[2] | (w[3] << 8)));
+      records->push_back(e);
+    }
+    at += n + 4;
+  }
+  if (at != size) return say(HighsFileKind::not_table, "there are bytes after the twenty records");
+  return HighsFileKind::whole;
 }
 
-// True when the file reads as a high-score table: records of a name line as
-// the loader takes it (at most 21 bytes, up to a line feed), a row count of
-// -1 to 999 and a time. Text and other files fail at the first row count,
-// whose bytes are then letters. A file that ends inside a record (an empty
-// one too) is a table with damaged records; bytes after the twentieth
-// record are not looked at, as the loader does not.
-bool reads_as_table(FileIn* f) {
-  for (int i = 0; i < 20; ++i) {
-    char line[sizeof(HIGHTYPE::nimi)] = {};
-    if (!file_read_line(line, sizeof line, f)) return true;
-    const int rows = file_read_word(f);
-    if (file_ended(f)) return true;
-    if (rows < -1 || rows > 999) return false;
-    file_read_word(f);
-    if (file_ended(f)) return true;
+// The bytes of a file open for reading, from where it stands to its end.
+std::string bytes_of(FileIn* f) {
+  std::string bytes;
+  char buf[4096];
+  std::size_t n;
+  while ((n = file_read_block(buf, sizeof buf, f)) > 0) bytes.append(buf, n);
+  return bytes;
+}
+
+const unsigned char* data_of(const std::string& bytes) {
+  return reinterpret_cast<const unsigned char*>(bytes.data());
+}
+
+// The tables a table file holds, in file order; false when it is no table.
+// A record the file does not hold in full (the name's line cut short by the
+// end of the file, or a word missing a byte) is damaged: it and every record
+// after it get the default entry.
+bool read_tables(const std::string& bytes, HIGHTYPE (&tables)[2][10]) {
+  std::vector<HIGHTYPE> records;
+  if (scan_file(data_of(bytes), bytes.size(), &records, nullptr) == HighsFileKind::not_table) return false;
+  for (int i = 0; i < kRecords; ++i) {
+    HIGHTYPE& e = tables[i / 10][i % 10];
+    // D-load-checked: a record not held in full gets the default entry.
+    if (i < static_cast<int>(records.size()))
+      e = records[static_cast<std::size_t>(i)];
+    else
+      set_default(e);
   }
   return true;
 }
@@ -119,9 +156,7 @@ bool tables_to_save(FileIn* now, HIGHTYPE (&tables)[2][10]) {
   // D-save-merge: the file as other games left it, with this run's results ranked in.
   if (!now) return true;
   // D-file-not-table: a file that is no table is never replaced.
-  if (!reads_as_table(now)) return false;
-  file_rewind(now);
-  read_tables(now, tables);
+  if (!read_tables(bytes_of(now), tables)) return false;
   for (const StoredResult& r : stored_this_run) {
     HIGHTYPE* table = tables[r.table];
     int place = place_in(table, r.entry.level, r.entry.aika);
@@ -153,6 +188,11 @@ void alusta_highs() {
 
 void forget_stored_results() { stored_this_run.clear(); }
 
+HighsFileKind judge_highs_file(const unsigned char* bytes, std::size_t size, std::string* why) {
+  if (why) why->clear();
+  return scan_file(bytes, size, nullptr, why);
+}
+
 void load_highs() {
   stored_this_run.clear();
   leave_file_alone = false;
@@ -181,16 +221,13 @@ void load_highs() {
   }
   FileIn* f = file_open_read(kFileName);
   if (!f) cannot_open();
-  if (!reads_as_table(f)) {
-    file_close(f);
+  const std::string bytes = bytes_of(f);
+  file_close(f);
+  if (!read_tables(bytes, HIGH)) {
     tell_not_saved(where + " is not a high-score file, and is left as it is");
     leave_file_alone = true;
     alusta_highs();
-    return;
   }
-  file_rewind(f);
-  read_tables(f, HIGH);
-  file_close(f);
 }
 
 void save_highs() {

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/frame/frame.h"
@@ -363,7 +365,7 @@ const std::vector<FileCase>& file_cases() {
          const std::vector<std::pair<std::string, std::string>> files = {
              {"BOLD.CHR", font},
              {"notes.txt", "Buy milk\nCall Anna at six\nThe high scores live in vornhigh.kvx\n"},
-             {"utf8.txt", "K\xc3\xa4ytt\xc3\xa4j\xc3\xa4\n\xc3\xa4\xc3\xb6\n"},
+             {"utf8.txt", "K\xc3\xa4ytt\xc3\xa4j\xc3\xa4n muistiinpanot\n\xc3\xa4\xc3\xb6\n"},
          };
          for (const auto& [name, bytes] : files) {
            test::write_file(name, bytes);
@@ -475,6 +477,147 @@ TEST(Files, EveryKindOfFileThroughTheRealStartAndSave) {
   }
   // The other cases have run; a failure among them still fails the test.
   if (!skipped.empty()) GTEST_SKIP() << "cases that cannot run here:" << skipped;
+}
+
+// Records that use the whole range of the format: names of every length
+// and of any bytes but the zero byte and the line feed, row counts and times
+// from -32768 to 32767. The four-hole table is in ranking order.
+std::string full_range_table() {
+  const std::vector<std::tuple<std::string, int, int>> records = {
+      {"", -32768, -32768},
+      {"ABCDEFGHIJKLMNOPQRST", -32768, 32767},
+      {"\x01\x1a\x7f\xff", -1, 5},
+      {"\x8e\x99\x8f", 0, 0},
+      {"-", 1, -32768},
+      {"A B", 1, 32767},
+      {"\t\x1b\r", 999, 1},
+      {"X", 1000, -5},
+      {"Y", 32767, -32768},
+      {"Z", 32767, 32767},
+  };
+  std::string s;
+  for (int t = 0; t < 2; ++t)
+    for (const auto& [name, rows, time] : records) s += record(name, t ? -rows - 1 : rows, time);
+  return s;
+}
+
+bool same_file_as(const struct stat& a, const struct stat& b) {
+  return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_blocks == b.st_blocks &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The format's verdict on the file at `path`, as the browser's upload check
+// takes it, on the file's bytes as they lie (mapped, so a sparse file of any
+// size costs nothing).
+HighsFileKind verdict_on(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  struct stat st{};
+  fstat(fd, &st);
+  const auto size = static_cast<std::size_t>(st.st_size);
+  void* at = size ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+  close(fd);
+  const HighsFileKind kind = judge_highs_file(static_cast<const unsigned char*>(at), size);
+  if (at) munmap(at, size);
+  return kind;
+}
+
+// What lies where the tables belong, judged once by the format: the start
+// loads a table, whole or cut, and the save writes it back (a cut one
+// completed with default entries); anything else is left byte for byte,
+// with the line at start that says so. The browser's upload check takes the
+// same verdict and accepts a whole table only.
+TEST(Files, WhatIsATableIsTheFormatsOneRule) {
+  using K = HighsFileKind;
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // makes kFile
+    K kind;
+    std::string saved;  // for a table: the file after a start and Escape
+  };
+  auto bytes = [](const std::string& b) { return [b] { test::write_file(kFile, b); }; };
+  auto sparse = [](off_t size) {
+    return [size] {
+      test::write_file(kFile, "");
+      if (truncate(kFile, size) != 0) _exit(3);
+    };
+  };
+  std::string image(8192, '\0');  // an ext2 file system's first blocks: boot block, superblock
+  image.replace(1024, 8, std::string("\x00\x01\x00\x00\x00\x04\x00\x00", 8));
+  image.replace(1080, 2, "\x53\xef");
+  image.replace(1144, 6, "scores");
+  std::string boot(512, '\0');  // a FAT boot sector
+  boot.replace(0, 11, "\xeb\x3c\x90MSDOS5.0");
+  boot.replace(510, 2, "\x55\xaa");
+  const std::string full = full_range_table();
+  const std::string cut = full.substr(0, full.size() - 3);
+  std::string longest;
+  for (int i = 0; i < 20; ++i) longest += record(std::string(20, static_cast<char>('A' + i)), i, i);
+  std::string twenty_one = std::string(21, 'Z') + std::string("\x04\0\x05\0", 4) + "CUT";
+  const std::string nul_name = record(std::string("AB\0CD", 5), 5, 6) + test::default_records(19);
+
+  const std::vector<Case> cases = {
+      {"an ext2 image", bytes(image), K::not_table, ""},
+      {"a FAT boot sector", bytes(boot), K::not_table, ""},
+      {"4 KB of zeros", bytes(std::string(4096, '\0')), K::not_table, ""},
+      {"one zero byte", bytes(std::string(1, '\0')), K::not_table, ""},
+      {"a sparse file of 10 MB", sparse(10 << 20), K::not_table, ""},
+      {"a sparse file of 1 GB", sparse(off_t{1} << 30), K::not_table, ""},
+      {"a table of the whole 16-bit range", bytes(full), K::whole, full},
+      {"that table cut inside its last record", bytes(cut), K::cut,
+       full.substr(0, full.size() - 6) + test::default_records(1)},
+      {"that table and a line feed", bytes(full + "\n"), K::not_table, ""},
+      {"that table and a zero byte", bytes(full + std::string(1, '\0')), K::not_table, ""},
+      {"twenty names of 20 characters: 500 bytes", bytes(longest), K::whole, longest},
+      {"those and one byte more", bytes(longest + "A"), K::not_table, ""},
+      {"a zero byte in a name", bytes(nul_name), K::not_table, ""},
+      {"a name of 21 bytes without its line feed", bytes(twenty_one), K::not_table, ""},
+      {"an empty file", bytes(""), K::cut, test::default_file()},
+  };
+  ASSERT_EQ(longest.size(), 500u);
+  test::ScratchDir dir;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir.file("case" + std::to_string(n++));
+    fs::create_directory(folder);
+    const std::string r = test::in_child([&] {
+      if (chdir(folder.c_str()) != 0) return std::string("cannot enter the case folder");
+      c.make();
+      const HighsFileKind kind = verdict_on(kFile);
+      if (kind != c.kind) return "judged " + std::to_string(static_cast<int>(kind));
+      const struct stat before = stat_of(kFile);
+      const std::string was = before.st_size <= 1 << 16 ? test::read_file(kFile) : "";
+      RunResult run = start_and_leave();
+      if (c.kind != K::not_table) return expect_saved(run, kFile, c.saved);
+      std::string bad = expect_told_not_saved(run, kFile, "is not a high-score file, and is left as it is");
+      if (!bad.empty()) return bad;
+      if (!same_file_as(stat_of(kFile), before)) return std::string("the file was touched");
+      if (!was.empty() && test::read_file(kFile) != was) return std::string("the file changed");
+      return names_in(".") == std::vector<std::string>{kFile} ? std::string() : std::string("files left");
+    });
+    EXPECT_EQ(r, "");
+  }
+}
+
+// A win ranked into a table of the whole range takes its place among the
+// negative and the largest row counts; every other byte stays.
+TEST(Files, AFullRangeTableIsRankedAndWrittenBackByteForByte) {
+  test::ScratchDir dir;
+  const std::string full = full_range_table();
+  test::write_file(kFile, full);
+  HeadlessBackend h(kCalendar);
+  ASSERT_EQ(win_and_leave(h, kCalendar, "WIN"), 0);
+  const std::string saved = test::read_file(kFile);
+  // Row 1 in a few seconds: below (1, -32768), above (1, 32767).
+  std::vector<std::size_t> at = {0};
+  for (std::size_t p = 0; at.size() <= 20; p = at.back()) at.push_back(full.find('\n', p) + 5);
+  const std::size_t place = at[5];
+  ASSERT_EQ(saved.compare(0, place, full, 0, place), 0);
+  ASSERT_EQ(saved.substr(place, 4), "WIN\n");
+  ASSERT_EQ(saved.substr(place + 4, 2), std::string("\x01\0", 2));
+  const int time = static_cast<unsigned char>(saved[place + 6]) | (static_cast<unsigned char>(saved[place + 7]) << 8);
+  EXPECT_LT(time, 60);
+  EXPECT_EQ(saved.substr(place + 8), full.substr(place, at[9] - place) + full.substr(at[10]));
 }
 
 // A save killed at any moment leaves the old file or the new one, never a

@@ -1,5 +1,6 @@
 #include "platform/services/files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -85,6 +86,15 @@ int file_read_word(FileIn* f) {
   auto hi = static_cast<unsigned char>(f->bytes[f->at + 1]);
   f->at += 2;
   return static_cast<short>(static_cast<unsigned short>(lo | (hi << 8)));
+}
+
+std::size_t file_read_block(void* buf, std::size_t n, FileIn* f) {
+  if (!buf || !f) return 0;
+  const std::size_t got = std::min(n, f->bytes.size() - f->at);
+  std::memcpy(buf, f->bytes.data() + f->at, got);
+  f->at += got;
+  if (got < n) f->ended = true;
+  return got;
 }
 
 bool file_ended(const FileIn* f) { return !f || f->ended; }

@@ -51,6 +51,9 @@ char* file_read_line(char* buf, int n, FileIn* f);
 // A 16-bit word, low byte first, as a signed number; -1 when the two bytes
 // cannot be read.
 int file_read_word(FileIn* f);
+// Reads up to `n` bytes into `buf`; the number read, fewer only at the end
+// of the file.
+std::size_t file_read_block(void* buf, std::size_t n, FileIn* f);
 // True once a read has met the end of the file before it had what it asked
 // for: a line without its newline (and shorter than the limit) or a word
 // without both bytes.
