@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -259,6 +260,47 @@ const std::vector<FileCase>& file_cases() {
          if (names_in("../shared") != std::vector<std::string>{"scores.kvx"})
            return std::string("files left beside the target");
          return std::string();
+       }},
+      {"set-ID and sticky bits are not carried onto the new file",
+       [] {
+         auto octal = [](mode_t m) {
+           char text[8];
+           std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(m & 07777));
+           return std::string(text);
+         };
+         for (mode_t mode : {04755, 02755, 01755, 06775}) {
+           test::write_file(kFile, cut_file());
+           chmod(kFile, mode);
+           if ((stat_of(kFile).st_mode & 07777) != mode) return "skip: mode " + octal(mode) + " cannot be set here";
+           std::string bad = expect_saved(start_and_leave(), kFile, good_file());
+           if (!bad.empty()) return octal(mode) + ": " + bad;
+           if ((stat_of(kFile).st_mode & 07777) != (mode & 0777))
+             return octal(mode) + ": saved with mode " + octal(stat_of(kFile).st_mode);
+         }
+         return std::string();
+       }},
+      {"the player's own link to a file not made yet",
+       [] {
+         fs::create_directory("../kept");
+         fs::create_symlink("../kept/scores.kvx", kFile);
+         std::string bad = expect_saved(start_and_leave(), "../kept/scores.kvx", test::default_file());
+         if (!bad.empty()) return bad;
+         if (!S_ISLNK(stat_of(kFile).st_mode)) return std::string("the link was replaced");
+         if (names_in(".") != std::vector<std::string>{kFile}) return std::string("files left beside the link");
+         if (names_in("../kept") != std::vector<std::string>{"scores.kvx"}) return std::string("files left beside the target");
+         if (!as_root()) return std::string();
+         // Another user's such link, in a folder all may write, is not followed.
+         fs::create_directory("../open");
+         chmod("../open", 01777);
+         fs::create_symlink(fs::absolute("../kept/planted.kvx"), "../open/vornhigh.kvx");
+         give("../open/vornhigh.kvx", kOtherUser);
+         bad = test::in_child([&] {
+           become(kPlayer);
+           scores_at("../open/vornhigh.kvx");
+           return expect_told_not_saved(start_and_leave(), "../open/vornhigh.kvx", "link");
+         });
+         if (!bad.empty()) return "another user's link: " + bad;
+         return fs::exists("../kept/planted.kvx") ? std::string("the planted link's target was made") : std::string();
        }},
       {"symbolic link that leads nowhere",
        [] {

@@ -18,9 +18,9 @@ namespace qv::platform {
 
 // What lies at a path, symbolic links followed.
 enum class HostKind {
-  missing,  // nothing (and no link either)
+  missing,  // nothing, or a link to a name where nothing lies yet, in a folder that exists
   regular,  // a regular file
-  other,    // anything else: a directory, a FIFO, a device, a link that leads nowhere
+  other,    // anything else: a directory, a FIFO, a device, a link into no folder
 };
 HostKind host_kind(const char* path);
 
@@ -70,7 +70,8 @@ class HostUpdate {
     return compose(state, now, content) && write(content.data(), content.size());
   }
   // Makes `n` bytes the file's content: a new version beside the old one,
-  // with the old one's permissions and owner, put in its place in one step;
+  // with the old one's permission bits (no set-ID or sticky bit) and owner,
+  // put in its place in one step;
   // where the folder takes no new file, or the owner cannot be kept, a
   // checked write in place. False when any step failed: after a failed
   // replace the old file is as it was, after a failed write in place it may
@@ -79,7 +80,7 @@ class HostUpdate {
 };
 
 // Starts an update of `path`. A symbolic link is followed: the file it leads
-// to is updated, in that file's folder. Temporary files that earlier runs
+// to is updated (made, when it does not exist yet), in that file's folder. Temporary files that earlier runs
 // left beside the file are removed. nullptr when `path` is something that
 // cannot be written: not a regular file, a link that leads nowhere, or a
 // refused link (host_link_refused).

@@ -20,8 +20,9 @@ constexpr int kFileRead = 4;
 int file_access(const char* path, int mode);
 
 // True when something other than a regular file lies at `path`: a
-// directory, a FIFO, a device, a symbolic link that leads nowhere or to one
-// of those. Such a path cannot be opened.
+// directory, a FIFO, a device, a symbolic link into a folder that does not
+// exist or to one of those. Such a path cannot be opened. (A link to a file
+// not made yet, in a folder that exists, is a missing file.)
 bool file_unusable(const char* path);
 
 // True when `path` is a symbolic link that the kernel's protected-symlinks

@@ -141,12 +141,13 @@ bool follow_links(const fs::path& path, fs::path& out, bool* refused = nullptr) 
 }
 
 bool resolve(const char* path, Target& t) {
-  // D-save-link: a symbolic link is written through, to the file it leads to.
+  // D-save-link: a symbolic link is written through, to the file it leads to
+  // (made there when it does not exist yet).
   fs::path p;
   if (!follow_links(path, p)) return false;
   if (p != fs::path(path)) {
     std::error_code ec;
-    p = fs::canonical(p, ec);
+    p = fs::weakly_canonical(p, ec);
     if (ec) return false;
   }
   t.path = p;
@@ -313,7 +314,9 @@ Outcome replace(const Target& t, const struct stat* old, const std::string& data
 
   mode_t mode;
   if (old) {
-    mode = old->st_mode & 07777;
+    // The permission bits only: a set-user-ID, set-group-ID or sticky bit
+    // is never carried onto a new file.
+    mode = old->st_mode & 0777;
   } else {
     mode_t mask = umask(0);
     umask(mask);
@@ -326,7 +329,7 @@ Outcome replace(const Target& t, const struct stat* old, const std::string& data
         fchown(temp.fd, old->st_uid, old->st_gid) != 0)
       return Outcome::in_place;  // another user's file is not taken over
   }
-  fchmod(temp.fd, mode);  // after the owner, which may clear set-id bits
+  fchmod(temp.fd, mode);  // after the owner
 
   {
     SizeSignalIgnored quiet;
@@ -414,8 +417,15 @@ class PosixUpdate : public HostUpdate {
 HostKind host_kind(const char* path) {
   struct stat st;
   if (lstat(path, &st) != 0) return errno == ENOENT || errno == ENOTDIR ? HostKind::missing : HostKind::other;
-  if (stat(path, &st) != 0) return HostKind::other;
-  return S_ISREG(st.st_mode) ? HostKind::regular : HostKind::other;
+  if (stat(path, &st) == 0) return S_ISREG(st.st_mode) ? HostKind::regular : HostKind::other;
+  // A link, followed as links are, to a name in an existing folder where
+  // nothing lies yet: a file not made yet.
+  fs::path end;
+  struct stat dir;
+  if (errno == ENOENT && follow_links(path, end) && lstat(end.c_str(), &st) != 0 && errno == ENOENT &&
+      stat(folder_of(end).c_str(), &dir) == 0 && S_ISDIR(dir.st_mode))
+    return HostKind::missing;
+  return HostKind::other;
 }
 
 int host_access(const char* path, int mode) {
