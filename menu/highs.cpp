@@ -1,5 +1,6 @@
 #include "menu/highs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -167,6 +168,63 @@ bool tables_to_save(FileIn* now, HIGHTYPE (&tables)[2][10]) {
   return true;
 }
 
+// The tables a version of the file holds, as the loader takes them: the
+// default tables for one that is missing or no table.
+void tables_of(FileIn* f, HIGHTYPE (&tables)[2][10]) {
+  if (f && read_tables(bytes_of(f), tables)) return;
+  for (auto& table : tables)
+    for (auto& e : table) set_default(e);
+}
+
+bool same_entry(const HIGHTYPE& a, const HIGHTYPE& b) {
+  return std::strncmp(a.nimi, b.nimi, sizeof a.nimi) == 0 && a.level == b.level && a.aika == b.aika;
+}
+
+int count_in(const HIGHTYPE* table, const HIGHTYPE& e) {
+  int n = 0;
+  for (int k = 0; k < 10; ++k) n += same_entry(table[k], e);
+  return n;
+}
+
+// The tables to write once this save's version is in the file, having
+// displaced one another game saved meanwhile: the file as it is now (this
+// save's version again when it is gone), with each entry that the displaced
+// version added beyond the one this save built from, as often as the file
+// does not yet hold it beyond that and beyond what this save added. Entries
+// are told apart by name, rows and time alone.
+bool tables_after_displacing(FileIn* now, const FileAdded& add, HIGHTYPE (&tables)[2][10]) {
+  HIGHTYPE displaced[2][10], base[2][10], put[2][10];
+  tables_of(add.displaced, displaced);
+  tables_of(add.base, base);
+  tables_of(add.put, put);
+  if (!now)
+    std::memcpy(tables, put, sizeof put);
+  else if (!read_tables(bytes_of(now), tables))
+    return false;
+  for (int t = 0; t < 2; ++t) {
+    HIGHTYPE was[10];
+    std::memcpy(was, tables[t], sizeof was);
+    for (int k = 0; k < 10; ++k) {
+      const HIGHTYPE& e = displaced[t][k];
+      bool counted = false;  // each entry once, with all its copies
+      for (int j = 0; j < k; ++j) counted = counted || same_entry(displaced[t][j], e);
+      if (counted) continue;
+      const int in_base = count_in(base[t], e);
+      const int theirs = count_in(displaced[t], e) - in_base;
+      const int mine = std::max(0, count_in(put[t], e) - in_base);
+      const int held = std::max(0, count_in(was, e) - in_base - mine);
+      for (int n = 0; n < theirs - held; ++n) {
+        HIGHTYPE* table = tables[t];
+        const int place = place_in(table, e.level, e.aika);
+        if (place > 9) break;
+        make_room(table, place);
+        table[place] = e;
+      }
+    }
+  }
+  return true;
+}
+
 bool write_tables(const HIGHTYPE (&tables)[2][10], FileOut* out) {
   bool ok = true;
   for (auto& taulu : tables)
@@ -235,9 +293,10 @@ void save_highs() {
   FileOut* f = file_open_replace(kFileName);
   if (!f) cannot_open();
   // D-save-atomic: the old file stays in place until every write has succeeded.
-  const bool ok = file_commit_composed(f, [](FileIn* now, FileOut* out) {
+  const bool ok = file_commit_merged(f, [](FileIn* now, const FileAdded& add, FileOut* out) {
     HIGHTYPE tables[2][10];
-    return tables_to_save(now, tables) && write_tables(tables, out);
+    return (add.own ? tables_to_save(now, tables) : tables_after_displacing(now, add, tables)) &&
+           write_tables(tables, out);
   });
   if (!ok) cannot_open();
   stored_this_run.clear();

@@ -82,14 +82,17 @@ int temporaries_in(const std::string& dir) {
 constexpr long kCalendar = 1'700'000'000L;
 
 // A whole program: a four-hole game won in its first row and named `name`
-// (none when empty), then the menu's exit. The exit code.
-int win_and_leave(HeadlessBackend& h, long calendar, const std::string& name) {
+// (none when empty), then the menu's exit; `at_menu` runs at the menu just
+// before it. The exit code.
+int win_and_leave(HeadlessBackend& h, long calendar, const std::string& name,
+                  const std::function<void()>& at_menu = {}) {
   if (!name.empty()) {
     h.wait(100).click(320, 293).wait(300);
     test::play_row(h, 0, test::hidden_row(calendar));
     test::press(h, test::GO);
     h.wait(200).key(' ').wait(200).text(name).key(13).wait(300);
   }
+  if (at_menu) h.at_idle(at_menu);
   h.key(27);
   std::memset(HIGH, 0, sizeof HIGH);
   level = 0;
@@ -773,6 +776,25 @@ void stop_at(const char* step) {
   }
 }
 
+// While it lives, a save waits `ms` for the lock of a stopped one, not 5 s.
+class ShortLockWait {
+ public:
+  explicit ShortLockWait(int ms) { platform::host_set_lock_wait(ms); }
+  ~ShortLockWait() { platform::host_set_lock_wait(0); }
+  ShortLockWait(const ShortLockWait&) = delete;
+  ShortLockWait& operator=(const ShortLockWait&) = delete;
+};
+
+// The places a game stops itself at, in order: steps of its save, or
+// "menu" (back at the menu after its win, before the save begins).
+std::vector<std::string> stops_left;
+void stop_at_next(const char* step) {
+  if (!stops_left.empty() && stops_left.front() == step) {
+    stops_left.erase(stops_left.begin());
+    raise(SIGSTOP);
+  }
+}
+
 // A save stopped while it holds the lock (a slow disk, a debugger): after
 // reading the file, after writing and syncing its new version, and just
 // before putting it in place. Another game starts at once (its tidy leaves
@@ -780,6 +802,7 @@ void stop_at(const char* step) {
 // without the lock once it has waited for it; then the stopped save goes
 // on. Both wins are in the file.
 TEST(Files, ASaveStoppedAtAnyStepLosesNoOtherGamesWin) {
+  ShortLockWait wait(50);
   for (const char* step : {"read", "synced", "renaming"}) {
     SCOPED_TRACE(step);
     test::ScratchDir dir;
@@ -818,6 +841,80 @@ TEST(Files, ASaveStoppedAtAnyStepLosesNoOtherGamesWin) {
     EXPECT_EQ(other, "");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the stopped save failed: status " << status;
     EXPECT_EQ(winners_in_file(), (std::vector<std::string>{"ALICE", "BOB"}));
+    EXPECT_EQ(temporaries_in("."), 0);
+  }
+}
+
+// Saves interleaved as a slow disk or a stopped process interleaves them: a
+// game that wins as ALICE stops at the listed places in turn, and at each
+// stop the listed games run to their end (each winning under its name and
+// saving; "" only starts, tidying the folder, and leaves). Every win is in
+// the file exactly once, whatever the order; no temporary is left.
+TEST(Files, InterleavedSavesKeepEveryWinExactlyOnce) {
+  struct Stall {
+    std::vector<std::string> stops;
+    std::vector<std::vector<std::string>> meanwhile;  // one list per stop
+  };
+  std::vector<Stall> matrix;
+  for (const char* at : {"menu", "read", "synced", "renaming", "exchanged"})
+    for (const char* other : {"BOB", ""}) matrix.push_back({{at}, {{other}}});
+  matrix.push_back({{"menu", "exchanged"}, {{"BOB"}, {""}}});
+  matrix.push_back({{"renaming", "exchanged"}, {{"BOB"}, {"CAROL"}}});
+  matrix.push_back({{"renaming", "exchanged"}, {{"BOB"}, {""}}});
+  matrix.push_back({{"renaming", "exchanged"}, {{"B", "C", "D", "E"}, {"F", "G", "H", "", "I", "J"}}});
+  matrix.push_back({{"renaming", "renaming", "exchanged"}, {{"BOB"}, {"CAROL"}, {"DAVE"}}});
+
+  ShortLockWait wait(50);
+  for (const Stall& stall : matrix) {
+    std::string what, sep;
+    std::vector<std::string> want = {"ALICE"};
+    for (std::size_t i = 0; i < stall.stops.size(); ++i) {
+      what += sep + stall.stops[i] + ":";
+      for (const auto& name : stall.meanwhile[i]) {
+        what += " " + (name.empty() ? std::string("(start)") : name);
+        if (!name.empty()) want.push_back(name);
+      }
+      sep = ", ";
+    }
+    std::sort(want.begin(), want.end());
+    SCOPED_TRACE(what);
+    test::ScratchDir dir;
+    test::write_file(kFile, test::default_file());
+    std::fflush(stdout);
+    const pid_t stopped = fork();
+    ASSERT_GE(stopped, 0);
+    if (stopped == 0) {
+      alarm(60);
+      setpgid(0, 0);  // as above: stays stopped until told
+      signal(SIGHUP, SIG_IGN);
+      stops_left = stall.stops;
+      platform::host_set_step_observer(stop_at_next);
+      HeadlessBackend h(kCalendar);
+      _exit(win_and_leave(h, kCalendar, "ALICE", [] { stop_at_next("menu"); }) == 0 ? 0 : 4);
+    }
+    int status = 0;
+    for (std::size_t i = 0; i < stall.stops.size(); ++i) {
+      ASSERT_EQ(waitpid(stopped, &status, WUNTRACED), stopped);
+      if (!WIFSTOPPED(status)) {
+        ADD_FAILURE() << "the first game did not stop at " << stall.stops[i];
+        break;
+      }
+      for (const auto& name : stall.meanwhile[i]) {
+        const std::string r = test::in_child([&] {
+          HeadlessBackend h(kCalendar);
+          if (name.empty()) h.wait(100);
+          const int code = win_and_leave(h, kCalendar, name);
+          return code == 0 ? std::string() : "'" + name + "' ended with " + std::to_string(code);
+        }, 40);
+        EXPECT_EQ(r, "");
+      }
+      kill(stopped, SIGCONT);
+    }
+    if (WIFSTOPPED(status)) {
+      ASSERT_EQ(waitpid(stopped, &status, 0), stopped);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the stopped game failed: status " << status;
+    EXPECT_EQ(winners_in_file(), want);
     EXPECT_EQ(temporaries_in("."), 0);
   }
 }

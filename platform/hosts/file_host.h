@@ -50,6 +50,27 @@ bool host_link_refused(const char* path);
 // meaningful when `now` is ok); false gives the update up.
 using HostCompose = std::function<bool(HostRead now, const std::string& now_bytes, std::string& content)>;
 
+// A version of a file as an update read it (`bytes` meaningful when `state`
+// is ok).
+struct HostVersion {
+  HostRead state = HostRead::missing;
+  std::string bytes;
+};
+// What an update is to add to the file as it is now. First its own change
+// (`own`). Once its content has taken the file's place and the version it
+// displaced was not the one it was made from (another process saved
+// meanwhile, without the lock), `own` is false: the update's own change is
+// in, and what is to be added is what `displaced` holds beyond `base`, the
+// version the update's content `put` was made from. The file as it is now
+// may hold some of that already, beyond what `put` added.
+struct HostAddition {
+  bool own = true;
+  HostVersion displaced, base, put;
+};
+// Builds the new content from the file as it is now and what is to be
+// added; false gives the update up.
+using HostMerge = std::function<bool(const HostVersion& now, const HostAddition& add, std::string& content)>;
+
 // One update of a file. From its start to its end, updates of the same file
 // by other processes wait (for a while: one that holds the lock too long is
 // not waited for); destroying it ends the update and removes anything it
@@ -68,6 +89,19 @@ class HostUpdate {
     std::string now, content;
     HostRead state = read(now, limit);
     return compose(state, now, content) && write(content.data(), content.size());
+  }
+  // Makes merge's content the file's content, as write() does, so that the
+  // update's own change enters the file once, whatever other processes do
+  // meanwhile: merge is called with the file as it is now (at most `limit`
+  // bytes) and the own change, and again whenever the file changed before the
+  // content was in place (the own change again) or the content displaced a
+  // version saved meanwhile (what that version added). A round that adds
+  // nothing to the file as it is ends the update.
+  virtual bool write_merged(const HostMerge& merge, std::size_t limit) {
+    HostVersion now;
+    now.state = read(now.bytes, limit);
+    std::string content;
+    return merge(now, HostAddition{}, content) && write(content.data(), content.size());
   }
   // Makes `n` bytes the file's content: a new version beside the old one,
   // with the old one's permission bits (no set-ID or sticky bit) and owner,
@@ -96,7 +130,11 @@ void host_tidy(const char* path);
 std::string host_cannot_create(const char* path);
 
 // Test seam: `observer` is called at the named steps of an update
-// (the lock "waited out" and given up, the file "read", the new version "synced", "renaming" it into place); nullptr for none.
+// (the lock "waited out" and given up, the file "read", the new version "synced", "renaming" it into place,
+// the new version and the old one "exchanged"); nullptr for none.
 void host_set_step_observer(void (*observer)(const char* step));
+// Test seam: how long an update waits for another one's lock before it goes
+// on without it; 0 or less for the usual 5 s.
+void host_set_lock_wait(int ms);
 
 }  // namespace qv::platform

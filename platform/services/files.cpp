@@ -158,6 +158,29 @@ bool file_commit_composed(FileOut* f, const FileCompose& compose) {
       kReadLimit);
 }
 
+bool file_commit_merged(FileOut* f, const FileMerge& merge) {
+  if (!f) return false;
+  std::unique_ptr<FileOut> own(f);
+  return f->update->write_merged(
+      [&](const platform::HostVersion& now, const platform::HostAddition& add, std::string& content) {
+        FileIn at_now{now.bytes}, displaced{add.displaced.bytes}, base{add.base.bytes}, put{add.put.bytes};
+        const bool usable = now.state == HostRead::ok && file_access(f->path.c_str(), kFileRead | kFileWrite) == 0;
+        auto in = [](const platform::HostVersion& v, FileIn& file) { return v.state == HostRead::ok ? &file : nullptr; };
+        FileAdded added;
+        added.own = add.own;
+        if (!add.own) {
+          added.displaced = in(add.displaced, displaced);
+          added.base = in(add.base, base);
+          added.put = in(add.put, put);
+        }
+        f->bytes.clear();
+        if (!merge(usable ? &at_now : nullptr, added, f)) return false;
+        content = f->bytes;
+        return true;
+      },
+      kReadLimit);
+}
+
 void file_discard(FileOut* f) { delete f; }
 
 void file_tidy(const char* path) {

@@ -90,6 +90,27 @@ using FileCompose = std::function<bool(FileIn* now, FileOut* out)>;
 // is built again from the changed file. False when compose gave up or the
 // writing failed.
 bool file_commit_composed(FileOut* f, const FileCompose& compose);
+// What a merging save adds to the file as it is now: first its own change
+// (`own`); then, once its version has taken the file's place and displaced
+// a version another game saved meanwhile, what `displaced` holds beyond
+// `base`, the file this save's version `put` was built from (each nullptr
+// when missing or unreadable). The file as it is now may hold some of that
+// already, beyond what `put` added.
+struct FileAdded {
+  bool own = true;
+  FileIn* displaced = nullptr;
+  FileIn* base = nullptr;
+  FileIn* put = nullptr;
+};
+// Builds the new version from the file as it is now (`now` as for
+// FileCompose) and what is to be added, writing it into `out`; false gives
+// the save up.
+using FileMerge = std::function<bool(FileIn* now, const FileAdded& add, FileOut* out)>;
+// Puts the new version `merge` builds in place, as file_commit does, so that
+// the save's own change enters the file once whatever other games' saves do:
+// built again from the file when it changed first, and built with what a
+// displaced version added. False when merge gave up or the writing failed.
+bool file_commit_merged(FileOut* f, const FileMerge& merge);
 // Drops the new version; the old file stays as it was.
 void file_discard(FileOut* f);
 

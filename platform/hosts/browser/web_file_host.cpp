@@ -163,5 +163,6 @@ std::string host_cannot_create(const char* path) {
 }
 
 void host_set_step_observer(void (*)(const char*)) {}
+void host_set_lock_wait(int) {}
 
 }  // namespace qv::platform
