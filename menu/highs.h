@@ -33,7 +33,8 @@ void alusta_highs();
 void load_highs();
 // Writes the tables back at the end: under a lock, the file as it is now
 // with this run's results ranked into it, composed again from the file when
-// another game saved meanwhile; the message and exit code 1 on failure.
+// another game saved meanwhile, so that every game's results are in the
+// file once whatever the order; the message and exit code 1 on failure.
 void save_highs();
 // Ranks a won game into `high` (the first entry of a table): `aika` the
 // time in seconds, `rivi` the index from 0 of the winning row. A result

@@ -327,7 +327,9 @@ Outcome put_in_place(const Target& t, Temp& temp, const Seen& expect, Seen& disp
       if (held >= 0) close(held);
       return same(displaced, expect) ? Outcome::done : Outcome::swapped;
     }
+    const int err = errno;
     if (held >= 0) close(held);
+    errno = err;
   } else if (renameat2(AT_FDCWD, temp.name.c_str(), AT_FDCWD, t.path.c_str(), RENAME_NOREPLACE) == 0) {
     temp.name.clear();
     return Outcome::done;
