@@ -6,8 +6,7 @@
 # promise, so the game's polling loops run unchanged.
 add_executable(quarvellon_web
   platform/backends/browser/web_backend.cpp
-  app/entry/web_main.cpp
-  platform/backends/browser/web_scores.cpp)
+  app/entry/web_main.cpp)
 target_link_libraries(quarvellon_web PRIVATE qv_game)
 set_target_properties(quarvellon_web PROPERTIES
   OUTPUT_NAME quarvellon
