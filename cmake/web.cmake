@@ -17,8 +17,7 @@ add_custom_command(OUTPUT ${QV_WEB_CODES}
 add_custom_target(qv_web_codes DEPENDS ${QV_WEB_CODES})
 add_executable(quarvellon_web
   platform/backends/browser/web_backend.cpp
-  app/entry/web_main.cpp
-  platform/backends/browser/web_scores.cpp)
+  app/entry/web_main.cpp)
 target_link_libraries(quarvellon_web PRIVATE qv_game)
 add_dependencies(quarvellon_web qv_web_codes)
 set_target_properties(quarvellon_web PROPERTIES
