@@ -96,7 +96,9 @@ test('the page loads without errors and shows the menu as the headless render do
   const idle = await counts();
   await page.waitForTimeout(1500);
   assert.deepEqual(await counts(), idle);
+  // The download reads the stored file under the stores' lock, then answers.
   await page.click('#download');
+  await page.waitForFunction(() => document.getElementById('note').textContent !== '');
   assert.match(await page.textContent('#note'), /No high scores are stored yet/);
 
   const fullScreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
