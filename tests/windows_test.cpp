@@ -347,7 +347,8 @@ TEST(WindowsFiles, EveryKindOfFileThroughTheRealStartAndSave) {
        [] {
          const std::string font = test::read_file(std::string(QV_SOURCE_DIR) + "/BOLD.CHR");
          const std::vector<std::pair<std::string, std::string>> files = {
-             {"BOLD.CHR", font}, {"notes.txt", "Buy milk\r\nCall Anna at six\r\n"}};
+             {"BOLD.CHR", font},
+             {"notes.txt", "Buy milk\r\nCall Anna at six\r\nThe high scores live in vornhigh.kvx\r\n"}};
          for (const auto& [name, bytes] : files) {
            test::write_file(name, bytes);
            scores_at(name);
@@ -472,8 +473,10 @@ TEST(WindowsFiles, ASaveStoppedAtAnyStepLosesNoOtherGamesWin) {
     static std::string steps;
     steps.clear();
     platform::host_set_step_observer([](const char* s) { steps += std::string(s) + " "; });
+    platform::host_set_lock_wait(200);  // the stopped save's lock, waited out at once
     HeadlessBackend h(kCalendar);
     const int code = win_and_leave(h, "BOB");
+    platform::host_set_lock_wait(0);
     platform::host_set_step_observer(nullptr);
     resume.set();
     EXPECT_EQ(code, 0);

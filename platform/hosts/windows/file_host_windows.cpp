@@ -32,8 +32,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How long an update waits for another process's update of the same file.
+// How long an update waits for another process's update of the same file
+// (host_set_lock_wait changes it for the tests).
 constexpr DWORD kLockWaitMs = 5000;
+DWORD lock_wait_ms = kLockWaitMs;
 constexpr int kLockStepMs = 10;
 // How often an update composes its content again for a file that keeps
 // changing under it.
@@ -271,7 +273,7 @@ class FileLock {
     for (const wchar_t* space : {L"Global\\", L"Local\\"})
       if ((mutex_ = CreateMutexW(nullptr, FALSE, (space + name).c_str()))) break;
     if (!mutex_) return;
-    const DWORD got = WaitForSingleObject(mutex_, kLockWaitMs);
+    const DWORD got = WaitForSingleObject(mutex_, lock_wait_ms);
     held_ = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
     if (got == WAIT_TIMEOUT) step("waited out");
   }
@@ -311,11 +313,9 @@ void remove_temporaries(const Target& t) {
 bool folder_refuses(DWORD e) { return e == ERROR_ACCESS_DENIED || e == ERROR_WRITE_PROTECT; }
 
 // What an update saw at the target.
-struct Seen {
-  HostRead state;
-  std::string bytes;
-  bool operator==(const Seen& o) const { return state == o.state && (state != HostRead::ok || bytes == o.bytes); }
-};
+using Seen = HostVersion;
+
+bool same(const Seen& a, const Seen& b) { return a.state == b.state && (a.state != HostRead::ok || a.bytes == b.bytes); }
 
 Seen seen_at(const fs::path& path, std::size_t limit) {
   Seen s;
@@ -377,8 +377,6 @@ Outcome replace(const Target& t, DWORD old_attrs, const std::string& data, const
   }
   if (!write_all(temp.h.get(), data) || !FlushFileBuffers(temp.h.get())) return Outcome::failed;
   step("synced");
-  displaced = seen_at(t.path, limit);
-  if (!(displaced == expect)) return Outcome::changed;
   // The new version shows as the old one did (hidden, archive, ...), never
   // as a temporary.
   FILE_BASIC_INFO basic{};
@@ -390,6 +388,11 @@ Outcome replace(const Target& t, DWORD old_attrs, const std::string& data, const
     SetFileInformationByHandle(temp.h.get(), FileBasicInfo, &basic, sizeof basic);
   }
   if (!temp.h.close()) return Outcome::failed;
+  // The check comes last before the move, which hands back nothing: a save
+  // that came in meanwhile is seen here, or, if it comes later still, it
+  // removed this closed temporary with its tidy, and the move finds it gone.
+  displaced = seen_at(t.path, limit);
+  if (!same(displaced, expect)) return Outcome::changed;
   step("renaming");
   return put_in_place(t, temp, expect, displaced, limit);
 }
@@ -416,37 +419,48 @@ class WindowsUpdate : public HostUpdate {
 
   bool write(const void* data, std::size_t n) override {
     const std::string content(static_cast<const char*>(data), n);
-    return write_composed([&](HostRead, const std::string&, std::string& out) {
+    return write_merged([&](const Seen&, const HostAddition&, std::string& out) {
       out = content;
       return true;
     }, kWholeFile);
   }
 
-  // Composes from the file as it is, and again from whatever another
-  // update put there before this one's content was in place.
   bool write_composed(const HostCompose& compose, std::size_t limit) override {
-    Seen base = seen_at(target_.path, limit);
+    return write_merged([&](const Seen& now, const HostAddition&, std::string& out) {
+      return compose(now.state, now.bytes, out);
+    }, limit);
+  }
+
+  // Merges into the file as it is, and again, the own change once more,
+  // whenever the file changed before this content was in place. Windows
+  // moves a file into place without handing back the one it replaced, so
+  // the check made just before the move, under the lock, is the last word:
+  // the merge is never called with a displaced version (own stays true).
+  bool write_merged(const HostMerge& merge, std::size_t limit) override {
+    Seen now = seen_at(target_.path, limit);
     step("read");
-    Seen expect = base;
+    const HostAddition add;
     for (int round = 0; round < kComposeRounds; ++round) {
       std::string content;
-      if (!compose(base.state, base.bytes, content)) return false;
+      if (!merge(now, add, content)) return false;
       const DWORD attrs = GetFileAttributesW(target_.path.c_str());
       const bool exists = attrs != INVALID_FILE_ATTRIBUTES;
       if (exists && (attrs & FILE_ATTRIBUTE_DIRECTORY)) return false;
       Seen displaced;
-      Outcome o = replace(target_, attrs, content, expect, displaced, limit);
+      Outcome o = replace(target_, attrs, content, now, displaced, limit);
       // D-save-in-place: a folder that takes no new file gets a checked write in place.
       if (o == Outcome::in_place) {
         if (!exists) return false;
-        Seen now = seen_at(target_.path, limit);
-        if (now == expect) return write_in_place(target_, content);
-        base = expect = now;
+        Seen again = seen_at(target_.path, limit);
+        if (same(again, now)) return write_in_place(target_, content);
+        now = again;
         continue;
       }
       if (o == Outcome::done || o == Outcome::failed) return o == Outcome::done;
-      if (o == Outcome::lost) continue;  // the same content again, in a new temporary
-      base = expect = displaced;
+      // Nothing of this round went in: the same change again, to the file
+      // as it is (or the same content in a new temporary, when a tidy took
+      // this one).
+      if (o == Outcome::changed) now = displaced;
     }
     return false;
   }
@@ -548,6 +562,8 @@ std::string host_cannot_create(const char* path) {
 }
 
 void host_set_step_observer(void (*observer)(const char* step)) { step_observer = observer; }
+
+void host_set_lock_wait(int ms) { lock_wait_ms = ms > 0 ? static_cast<DWORD>(ms) : kLockWaitMs; }
 
 bool host_save_new(const std::string& dir, const std::vector<std::string>& names, const std::string& bytes,
                    std::string& message) {
