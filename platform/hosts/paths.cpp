@@ -179,5 +179,4 @@ std::string xdg_base_dir(const std::string& value, const std::string& home, cons
   return home.empty() ? std::string() : join(home, fallback);
 }
 
-
 }  // namespace qv::platform
