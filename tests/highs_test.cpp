@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/resource.h>  // file-size limits, which Windows does not have
+#endif
 
 #include <algorithm>
 #include <array>
@@ -51,7 +53,7 @@ bool is_default(const HIGHTYPE& h) {
 
 std::vector<std::string> files_in(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -274,6 +276,7 @@ TEST_F(Highs, ReadOnlyFileIsNeitherReadNorReplaced) {
   EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{kFile});
 }
 
+#ifndef _WIN32
 TEST_F(Highs, SaveFailingPartWayKeepsTheOldFile) {
   std::string old = test::default_file();
   old.replace(0, 14, "OLD-BUT-GOOD!\n");
@@ -296,6 +299,7 @@ TEST_F(Highs, SaveFailingPartWayKeepsTheOldFile) {
   EXPECT_EQ(read_file(kFile), old);
   EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{kFile});
 }
+#endif
 
 TEST_F(Highs, FileThatCannotBeOpenedEndsTheStart) {
   std::filesystem::create_directory(kFile);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qv::platform {
 
@@ -128,6 +129,16 @@ void host_tidy(const char* path);
 // "" when a new file can be made at `path` (nothing there yet); otherwise
 // why not, in the system's words. Leaves nothing behind.
 std::string host_cannot_create(const char* path);
+
+// Puts `bytes` in a new file in folder `dir` ("" the current one) under the
+// first of `names` that is not taken, complete before it has its name: it is
+// written through its own handle under a hidden temporary name, flushed,
+// then given the name, which never replaces a file. The file gets the
+// permissions a plain new file gets. True with the file's path in
+// `message`; false with the reason, or an empty `message` when every name
+// is taken.
+bool host_save_new(const std::string& dir, const std::vector<std::string>& names, const std::string& bytes,
+                   std::string& message);
 
 // Test seam: `observer` is called at the named steps of an update
 // (the lock "waited out" and given up, the file "read", the new version "synced", "renaming" it into place,

@@ -569,4 +569,58 @@ void host_set_step_observer(void (*observer)(const char* step)) { step_observer 
 
 void host_set_lock_wait(int ms) { lock_wait_ms = ms > 0 ? ms : kLockWaitMs; }
 
+namespace {
+
+// Gives the complete file at `from` the name `to` unless `to` exists.
+int rename_no_replace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without the flag: a hard link, which never replaces either.
+  if (link(from.c_str(), to.c_str()) != 0) return -1;
+  unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
+
+bool host_save_new(const std::string& dir, const std::vector<std::string>& names, const std::string& bytes,
+                   std::string& message) {
+  const std::string prefix = dir.empty() ? std::string() : dir + "/";
+  std::string temp = prefix + ".quarvellon-shot-XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    message = (dir.empty() ? std::string("current folder") : dir) + ": " + std::strerror(errno);
+    return false;
+  }
+  mode_t mask = umask(0);  // the file gets the mode a plain new file gets
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  bool written;
+  {
+    SizeSignalIgnored quiet;
+    written = write_all(fd, bytes.data(), bytes.size(), 0) && fsync(fd) == 0;
+  }
+  if (!written) message = temp + ": " + std::strerror(errno);
+  close(fd);
+  if (!written) {
+    unlink(temp.c_str());
+    return false;
+  }
+  for (const std::string& name : names) {
+    const std::string path = prefix + name;
+    if (rename_no_replace(temp, path) == 0) {
+      message = path;
+      return true;
+    }
+    if (errno != EEXIST) {
+      message = path + ": " + std::strerror(errno);
+      unlink(temp.c_str());
+      return false;
+    }
+  }
+  unlink(temp.c_str());
+  message.clear();
+  return false;
+}
+
 }  // namespace qv::platform
