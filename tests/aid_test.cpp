@@ -3,8 +3,10 @@
 // the choice.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/stat.h>  // FIFOs and other users' links, which Windows does not have
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <algorithm>
@@ -322,6 +324,7 @@ TEST(Settings, OnlyTheSymbolsLineIsTheGames) {
   }
 }
 
+#ifndef _WIN32
 // What lies at `path`: its bytes, "link to ..." or "fifo".
 std::string what_is_at(const std::string& path) {
   namespace fs = std::filesystem;
@@ -407,6 +410,7 @@ TEST(Settings, AnotherUsersLinkInASharedFolderIsNotFollowed) {
   EXPECT_EQ(test::read_file(dir.file("target")), "symbols=1\n");
   EXPECT_EQ(what_is_at(link), "link to " + dir.file("target"));
 }
+#endif
 
 }  // namespace
 }  // namespace qv

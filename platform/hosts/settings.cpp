@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 #include "platform/hosts/file_host.h"
@@ -76,7 +77,9 @@ std::string settings_path(const char* xdg_config_home, const char* home) {
   // Only an absolute home counts: the file is found again from any folder.
   const std::string base = xdg_base_dir(xdg_config_home ? xdg_config_home : "",
                                         home && home[0] == '/' ? home : "", ".config");
-  return base.empty() ? base : (std::filesystem::path(base) / "quarvellon" / "settings").string();
+  // Joined with '/' on every system: an XDG path is a POSIX one.
+  if (base.empty()) return base;
+  return base + (base.back() == '/' ? "" : "/") + "quarvellon/settings";
 }
 
 Settings load_settings(const std::string& path) {
@@ -86,10 +89,10 @@ Settings load_settings(const std::string& path) {
 }
 
 bool save_settings(const std::string& path, const Settings& settings, std::string& why) {
-  const std::filesystem::path target(path);
+  const std::filesystem::path target = utf8_path(path);
   if (target.has_parent_path()) {
     // Where the file or a link to it lies, the folder is there already.
-    if (std::string problem = make_folders(target.parent_path().string(), 0700); !problem.empty()) {
+    if (std::string problem = make_folders(path_utf8(target.parent_path()), true); !problem.empty()) {
       why = path + ": " + problem;
       return false;
     }

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xproto.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -88,6 +89,12 @@ int watch(SDL_Window* window) {
   g_fd = ConnectionNumber(g_display);
   host::set_quit_hook(arm_quit_alarm);
   return g_fd;
+}
+
+void wait(int ms) {
+  if (g_fd < 0) return;
+  pollfd fds[2] = {{g_fd, POLLIN, 0}, {host::quit_wake_fd(), POLLIN, 0}};
+  ::poll(fds, fds[1].fd >= 0 ? 2 : 1, ms);
 }
 
 void unwatch() {
