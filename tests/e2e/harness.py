@@ -26,6 +26,7 @@ with SKIP (77).
 """
 
 import ctypes
+import ctypes.util
 import glob
 import os
 import re
@@ -623,6 +624,50 @@ class TestCase(unittest.TestCase):
         return state["shot"]
 
 
+def window_manager_ready(display):
+    """Waits until the window manager of `display` manages a window: a small
+    window of the harness's own is mapped, again as long as the manager has
+    not framed it (one still starting up may drop the request, and a
+    program whose window it drops waits for ever); True once framed."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+        [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+    for f in (x11.XMapWindow, x11.XDestroyWindow):
+        f.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.POINTER(ctypes.c_ulong)] * 2 + \
+        [ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(ctypes.c_uint)]
+    d = x11.XOpenDisplay(display.encode())
+    if not d:
+        raise AssertionError("cannot open display " + display)
+    root = x11.XDefaultRootWindow(d)
+    probe = x11.XCreateSimpleWindow(d, root, 0, 0, 8, 8, 0, 0, 0)
+
+    def framed():
+        x11.XMapWindow(d, probe)  # nothing once it is mapped
+        x11.XSync(d, 0)
+        r, parent, children, n = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p(), ctypes.c_uint()
+        if not x11.XQueryTree(d, probe, ctypes.byref(r), ctypes.byref(parent), ctypes.byref(children),
+                              ctypes.byref(n)):
+            return False
+        if children:
+            x11.XFree(children)
+        return parent.value != root
+
+    try:
+        return bool(wait_until(framed, step=0.1))
+    finally:
+        x11.XDestroyWindow(d, probe)
+        x11.XCloseDisplay(d)
+
+
 class WindowManagerCase(TestCase):
     """Base class of cases on a display of their own (`cls.x`) where a window
     manager (openbox) runs."""
@@ -635,7 +680,8 @@ class WindowManagerCase(TestCase):
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
         if not wait_until(lambda: "window id" in cls.x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                                            check=False)):
+                                                            check=False)) or \
+                not window_manager_ready(cls.x.display):
             cls.tearDownClass()
             raise AssertionError("the window manager did not start")
 
