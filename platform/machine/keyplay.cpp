@@ -57,21 +57,9 @@ Meaning meaning(const InputEvent& e) {
   return {};
 }
 
-InputEvent motion(int x, int y) {
-  InputEvent e{InputEvent::Motion};
-  e.x = x;
-  e.y = y;
-  e.from_keys = true;
-  return e;
-}
+InputEvent motion(int x, int y) { return InputEvent::motion(x, y, InputEvent::ByKeys); }
 
-InputEvent left(bool down) {
-  InputEvent e{InputEvent::Button};
-  e.button = 0;
-  e.down = down;
-  e.from_keys = true;
-  return e;
-}
+InputEvent left(bool down) { return InputEvent::button_change(0, down, InputEvent::ByKeys); }
 
 // A place's column and its rank among the places of that column.
 std::pair<int, int> column_rank(const Place* places, int i) {

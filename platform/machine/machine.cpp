@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -30,28 +31,15 @@ Machine& machine() {
 
 void queue_input(const InputEvent& event) { machine().queue(event); }
 
-void queue_motion(int x, int y) {
-  InputEvent ev{InputEvent::Motion};
-  ev.x = x;
-  ev.y = y;
-  queue_input(ev);
-}
+void queue_motion(int x, int y, InputEvent::Mover by) { queue_input(InputEvent::motion(x, y, by)); }
 
-void queue_key(int code, int code2, int position) {
-  InputEvent ev{InputEvent::Key};
-  ev.code = code;
-  ev.code2 = code2;
-  ev.position = position;
-  queue_input(ev);
+void queue_key(int code, int code2, int position, InputEvent::Stroke stroke, int key) {
+  queue_input(InputEvent::key_stroke(code, code2, position, stroke, key));
 }
 
 void request_quit() { machine().request_quit(); }
 
-void queue_symbols_toggle() {
-  InputEvent ev{InputEvent::Symbols};
-  ev.code = kToggle;
-  queue_input(ev);
-}
+void queue_symbols_toggle() { queue_input(InputEvent::symbols(kToggle)); }
 
 void Machine::set_backend(Backend* backend) { backend_ = backend; }
 
@@ -70,27 +58,13 @@ void Machine::request_quit() { g_quit.store(true); }
 
 bool Machine::quit_requested() const { return g_quit.load() || host::quit_signalled(); }
 
+// Everything but the backend starts as a new machine has it, so that nothing
+// of one run outlives it.
 void Machine::reset_for_run() {
-  pixels.fill(0);
-  dac.fill(0);
-  mouse = MouseState{};
-  gfx = GraphicsState{};
-  keys.clear();
-  font_path.clear();
-  last_error.clear();
-  driver_registered = font_registered = false;
-  fail_image_alloc = false;
-  pending_.clear();
-  unseen_button_ = position_read_ = force_button_ = false;
-  gated_polls_ = 0;
-  keyplay.clear();
-  dirty_ = pointer_dirty_ = true;
-  idle_polls_ = 0;
-  last_present_ms_ = -1000000;
-  presents_ = 0;
-  last_shown_x_ = last_shown_y_ = -1;
-  last_shown_visible_ = false;
-  calendar_read_ = false;
+  Backend* const backend = backend_;
+  // On the heap: the surface is too large for a small stack.
+  *this = *std::make_unique<Machine>();
+  backend_ = backend;
   g_quit.store(false);
   host::reset_quit_signal();
   aid().set(false);
@@ -143,7 +117,7 @@ bool Machine::apply_input(Read read) {
     applied = true;
     switch (e.kind) {
       case InputEvent::Motion: {
-        if (!e.from_keys) {
+        if (e.by != InputEvent::ByKeys) {
           if (e.x != mouse.raw_x || e.y != mouse.raw_y) keyplay.moved_by_hand();
           mouse.raw_x = e.x;
           mouse.raw_y = e.y;

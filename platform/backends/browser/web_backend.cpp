@@ -121,10 +121,7 @@ void WebBackend::pump() {
           break;
         case kButton: {
           motion(r[3], r[4]);
-          InputEvent ev{InputEvent::Button};
-          ev.button = r[1];
-          ev.down = r[2] != 0;
-          queue_input(ev);
+          queue_input(InputEvent::button_change(r[1], r[2] != 0));
           break;
         }
         case kKey: {
@@ -150,12 +147,9 @@ void WebBackend::pump() {
             queue_key(code, -1, text_position_);
           text_position_ = 0;
           break;
-        case kSymbols: {
-          InputEvent ev{InputEvent::Symbols};
-          ev.code = r[1] != 0 ? 1 : 0;
-          queue_input(ev);
+        case kSymbols:
+          queue_input(InputEvent::symbols(r[1] != 0 ? 1 : 0));
           break;
-        }
         default:
           break;
       }

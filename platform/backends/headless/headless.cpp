@@ -15,28 +15,19 @@ HeadlessBackend::HeadlessBackend(long calendar_start) : calendar_start_(calendar
 void HeadlessBackend::push(const InputEvent& e) { items_.push_back(Item{end_, false, e, {}}); }
 
 HeadlessBackend& HeadlessBackend::move(int x, int y) {
-  InputEvent e{InputEvent::Motion};
-  e.x = x;
-  e.y = y;
   last_x_ = x;
   last_y_ = y;
-  push(e);
+  push(InputEvent::motion(x, y));
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::down(int button) {
-  InputEvent e{InputEvent::Button};
-  e.button = button;
-  e.down = true;
-  push(e);
+  push(InputEvent::button_change(button, true));
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::up(int button) {
-  InputEvent e{InputEvent::Button};
-  e.button = button;
-  e.down = false;
-  push(e);
+  push(InputEvent::button_change(button, false));
   return *this;
 }
 
@@ -53,11 +44,7 @@ HeadlessBackend& HeadlessBackend::drag(int x1, int y1, int x2, int y2) {
 }
 
 HeadlessBackend& HeadlessBackend::key(int code, int code2, int position) {
-  InputEvent e{InputEvent::Key};
-  e.code = code;
-  e.code2 = code2;
-  e.position = position;
-  push(e);
+  push(InputEvent::key_stroke(code, code2, position));
   return *this;
 }
 
@@ -72,14 +59,12 @@ HeadlessBackend& HeadlessBackend::wait(int ms) {
 }
 
 HeadlessBackend& HeadlessBackend::close() {
-  push(InputEvent{InputEvent::Quit});
+  push(InputEvent::quit());
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::symbols() {
-  InputEvent e{InputEvent::Symbols};
-  e.code = kToggle;
-  push(e);
+  push(InputEvent::symbols(kToggle));
   return *this;
 }
 

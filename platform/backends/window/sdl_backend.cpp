@@ -258,7 +258,7 @@ void SdlBackend::stop() {
 void SdlBackend::check_connection() {
   if (lost_reported_ || !x11::lost()) return;
   lost_reported_ = true;
-  queue_input(InputEvent{InputEvent::Quit});
+  queue_input(InputEvent::quit());
 }
 
 // Called by SDL as it queues each event, before it is queued. What the X
@@ -485,7 +485,7 @@ void SdlBackend::key_down(const SDL_KeyboardEvent& k) {
 void SdlBackend::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      queue_input(InputEvent{InputEvent::Quit});
+      queue_input(InputEvent::quit());
       break;
     case SDL_WINDOWEVENT:
       if (e.window.windowID != SDL_GetWindowID(window_)) break;
@@ -509,7 +509,7 @@ void SdlBackend::handle(const SDL_Event& e) {
           show();
           break;
         case SDL_WINDOWEVENT_CLOSE:
-          queue_input(InputEvent{InputEvent::Quit});
+          queue_input(InputEvent::quit());
           break;
         default:
           break;
@@ -523,10 +523,7 @@ void SdlBackend::handle(const SDL_Event& e) {
       int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
       if (button < 0) break;
       motion(e.button.x, e.button.y);
-      InputEvent ev{InputEvent::Button};
-      ev.button = button;
-      ev.down = e.type == SDL_MOUSEBUTTONDOWN;
-      queue_input(ev);
+      queue_input(InputEvent::button_change(button, e.type == SDL_MOUSEBUTTONDOWN));
       break;
     }
     case SDL_TEXTINPUT:
