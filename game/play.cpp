@@ -20,8 +20,11 @@ void panel_caption(int painike) {
 
 int panel_places(Place* places, int at, int column) {
   static const int kKey[3] = {'g', 'c', 0};
-  for (int i = 0; i < 3; ++i) places[at++] = {585, 260 + 60 * i, column, PlaceKind::Button, kKey[i]};
-  return at;
+  // Left and Right into the column land on GO!, never on EXIT.
+  places[at] = {585, 260, column, PlaceKind::Button, kKey[0]};
+  places[at].entry = true;
+  for (int i = 1; i < 3; ++i) places[at + i] = {585, 260 + 60 * i, column, PlaceKind::Button, kKey[i]};
+  return at + 3;
 }
 
 void drag_image(const void* image, int& x, int& y) {

@@ -14,8 +14,8 @@ int panel_button_at(int x, int y);
 void panel_caption(int painike);
 
 // Keyboard play: GO!, CLEAR and EXIT as the places of `column`, GO! and
-// CLEAR on the keys G and C, written to `places` from `at`; returns the
-// count after them.
+// CLEAR on the keys G and C, GO! where Left and Right enter the column,
+// written to `places` from `at`; returns the count after them.
 int panel_places(Place* places, int at, int column);
 
 // The drag of a picked-up peg: `image` follows the pointer by exclusive-or

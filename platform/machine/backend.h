@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -144,5 +145,8 @@ void queue_key(int code, int code2 = -1, int position = 0, InputEvent::Stroke st
 void request_quit();
 // The colour-vision aid switched over (its key), in order with the input.
 void queue_symbols_toggle();
+// How many queued events the program has not taken yet: a backend under a
+// flood of input holds back (or leaves out) what does not fit.
+std::size_t queued_input();
 
 }  // namespace qv::platform

@@ -41,17 +41,34 @@ void request_quit() { machine().request_quit(); }
 
 void queue_symbols_toggle() { queue_input(InputEvent::symbols(kToggle)); }
 
+std::size_t queued_input() { return machine().queued(); }
+
 void Machine::set_backend(Backend* backend) { backend_ = backend; }
 
 // Motion right behind motion is taken to its latest position: the machine
 // applies all of it before the program looks again, so nothing could see
 // the positions between, and a flood of motion keeps the queue short.
 void Machine::queue(const InputEvent& event) {
-  if (event.kind == InputEvent::Motion && !pending_.empty() && pending_.back().kind == InputEvent::Motion) {
-    pending_.back() = event;
+  if (event.kind == InputEvent::Motion && !pending_.empty() && pending_.back().event.kind == InputEvent::Motion) {
+    pending_.back() = {event, screen_};
     return;
   }
-  pending_.push_back(event);
+  pending_.push_back({event, screen_});
+}
+
+void Machine::declare_places(const Place* places, int count, int carry_dx, int carry_dy) {
+  if (!keyplay.active()) ++screen_;
+  keyplay.declare(places, count, carry_dx, carry_dy);
+}
+
+void Machine::no_places() {
+  if (keyplay.active()) ++screen_;
+  keyplay.clear();
+}
+
+void Machine::text_entry(bool on) {
+  if (on != text_entry_) ++screen_;
+  text_entry_ = on;
 }
 
 void Machine::request_quit() { g_quit.store(true); }
@@ -77,7 +94,32 @@ void push_key(std::deque<std::uint8_t>& keys, int code) {
   if (keys.size() < 32) keys.push_back(static_cast<std::uint8_t>(code));
 }
 
+bool same_key(int a, int b) { return a == 0 || b == 0 || a == b; }
+
 }  // namespace
+
+// D-key-once: a key acts once, on the screen where it went down. A key
+// that arrived before the screen in use opened acts on none; a release
+// only ends the key's hold. The keyboard's repeats of a held key act only
+// where the press did, and only as far as that screen takes repeats: a
+// typed line every key, keyboard play the keys that move the arrow, any
+// other screen (a pause) none.
+bool Machine::key_acts(const Queued& q) {
+  const InputEvent& e = q.event;
+  switch (e.stroke) {
+    case InputEvent::Release:
+      if (press_.down && same_key(e.key, press_.key)) press_.down = false;
+      return false;
+    case InputEvent::Press:
+      press_ = {e.key, q.screen, true};
+      return q.screen == screen_;
+    case InputEvent::Repeat:
+      if (q.screen != screen_ || !press_.down || press_.screen != screen_ || !same_key(e.key, press_.key))
+        return false;
+      return text_entry_ || (keyplay.active() && keyplay.moves(e));
+  }
+  return false;
+}
 
 // D-click-order: every button change reaches a button read, in order.
 bool Machine::apply_input(Read read) {
@@ -89,7 +131,8 @@ bool Machine::apply_input(Read read) {
   if (read == Read::Buttons || force_button_) unseen_button_ = false;
   std::vector<InputEvent> made;
   while (!pending_.empty() && !unseen_button_) {
-    InputEvent e = pending_.front();
+    const Queued q = pending_.front();
+    const InputEvent& e = q.event;
     if (e.kind == InputEvent::Button) {
       int b = e.button & 1;
       int bit = 1 << b;
@@ -118,7 +161,12 @@ bool Machine::apply_input(Read read) {
     switch (e.kind) {
       case InputEvent::Motion: {
         if (e.by != InputEvent::ByKeys) {
-          if (e.x != mouse.raw_x || e.y != mouse.raw_y) keyplay.moved_by_hand();
+          // The backend's own report of where it put the pointer, or one to
+          // where the arrow already is, moves nothing of keyboard play's.
+          const bool moves_arrow = std::clamp(e.x, mouse.xmin, mouse.xmax) != mouse.x ||
+                                   std::clamp(e.y, mouse.ymin, mouse.ymax) != mouse.y;
+          if (e.by == InputEvent::ByHand && (e.x != mouse.raw_x || e.y != mouse.raw_y) && moves_arrow)
+            keyplay.moved_by_hand();
           mouse.raw_x = e.x;
           mouse.raw_y = e.y;
         }
@@ -131,11 +179,13 @@ bool Machine::apply_input(Read read) {
         break;
       }
       case InputEvent::Key:
+        if (!key_acts(q)) break;
         made.clear();
         if (keyplay.take(e, mouse, made)) {
-          pending_.insert(pending_.begin(), made.begin(), made.end());
+          for (auto i = made.rbegin(); i != made.rend(); ++i) pending_.push_front({*i, screen_});
           break;
         }
+        if (e.code == kNoCode) break;
         push_key(keys, e.code);
         if (e.code2 >= 0) push_key(keys, e.code2);
         break;

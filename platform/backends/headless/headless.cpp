@@ -43,9 +43,24 @@ HeadlessBackend& HeadlessBackend::drag(int x1, int y1, int x2, int y2) {
   return up().wait(30);
 }
 
-HeadlessBackend& HeadlessBackend::key(int code, int code2, int position) {
-  push(InputEvent::key_stroke(code, code2, position));
+HeadlessBackend& HeadlessBackend::stroke(int code, int code2, int position, InputEvent::Stroke stroke) {
+  // The key's number: where it lies, else its codes, a letter in either case.
+  const int folded = code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code;
+  const int id = position != 0 ? position : code2 >= 0 ? 0x200 + code2 : 0x100 + folded;
+  push(InputEvent::key_stroke(stroke == InputEvent::Release ? kNoCode : code, code2, position, stroke, id));
   return *this;
+}
+
+HeadlessBackend& HeadlessBackend::key(int code, int code2, int position) {
+  return stroke(code, code2, position, InputEvent::Press);
+}
+
+HeadlessBackend& HeadlessBackend::key_repeat(int code, int code2, int position) {
+  return stroke(code, code2, position, InputEvent::Repeat);
+}
+
+HeadlessBackend& HeadlessBackend::key_up(int code, int code2, int position) {
+  return stroke(code, code2, position, InputEvent::Release);
 }
 
 HeadlessBackend& HeadlessBackend::text(const std::string& utf8) {
@@ -165,11 +180,15 @@ bool HeadlessBackend::load_script(const std::string& text, std::string& error,
     } else if (cmd == "wait") {
       if (!numbers(1, 0, 3'600'000)) return fail("expected wait MS (0 to 3600000)");
       wait(v[0]);
-    } else if (cmd == "key") {
+    } else if (cmd == "key" || cmd == "keydown" || cmd == "keyrepeat" || cmd == "keyup") {
       int k1, k2;
-      if (w.size() != 2) return fail("expected key NAME");
+      if (w.size() != 2) return fail("expected " + cmd + " NAME");
       if (!parse_key(w[1], k1, k2)) return fail("unknown key '" + w[1] + "'");
-      key(k1, k2).wait(30);
+      if (cmd == "key")
+        key(k1, k2).wait(30);
+      else
+        stroke(k1, k2, 0, cmd == "keydown" ? InputEvent::Press : cmd == "keyrepeat" ? InputEvent::Repeat
+                                                                                   : InputEvent::Release);
     } else if (cmd == "text") {
       auto q1 = line.find('"'), q2 = line.rfind('"');
       if (q1 == std::string::npos || q2 == q1 ||
