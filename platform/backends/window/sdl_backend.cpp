@@ -47,6 +47,9 @@ bool driver_requested(const char* driver) {
 bool SdlBackend::start(std::string& error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The backend captures the pointer itself (see captured_): SDL's own
+  // capture asks the X server twice at every press and release.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   auto fail = [&](const std::string& why) {
     error = why.empty() ? "video not available" : why;
     if (window_) SDL_DestroyWindow(window_);
@@ -58,6 +61,9 @@ bool SdlBackend::start(std::string& error) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
   // Before the window exists, since setting it drops what is queued.
   motion_held_ = false;
+  queued_ = 0;
+  after_quit_ = 0;
+  captured_ = false;
   SDL_SetEventFilter(filter, this);
 
   // With no display SDL falls back to a driver that draws nowhere; what
@@ -131,41 +137,64 @@ void SdlBackend::check_connection() {
   queue_input(InputEvent::quit());
 }
 
+// After the connection is gone (the display lost, or cut by a quit signal)
+// SDL's video must not be called again: its X calls would use the cut
+// connection.
+bool SdlBackend::video_gone() const { return !window_ || lost_reported_ || x11::lost(); }
+
 void SdlBackend::pump() {
-  if (!window_ || lost_reported_) return;
+  if (video_gone()) {
+    check_connection();
+    return;
+  }
   const auto now = std::chrono::steady_clock::now();
   if (!pump_due_ && now - last_pump_ < std::chrono::milliseconds(2)) return;
   last_pump_ = now;
   pump_due_ = false;
   SDL_PumpEvents();
+  if (x11::lost()) {
+    // What SDL still holds is left: the display is gone, the run ends.
+    check_connection();
+    return;
+  }
   release_motion();
   // A bounded batch per pump: the machine looks at quit requests between
-  // pumps, and what is left waits for the next one.
+  // pumps, and what is left waits for the next one, in SDL's queue, as
+  // long as the machine holds as much as it may.
   constexpr int kBatch = 64, kMostPerPump = 1024;
   SDL_Event batch[kBatch];
   for (int taken = 0; taken < kMostPerPump;) {
-    const int n = SDL_PeepEvents(batch, kBatch, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const std::size_t waiting = queued_input();
+    if (waiting >= kMostWaiting) break;
+    const int room = static_cast<int>(std::min<std::size_t>(kBatch, kMostWaiting - waiting));
+    const int n = SDL_PeepEvents(batch, room, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     if (n <= 0) break;
-    for (int i = 0; i < n; ++i) handle(batch[i]);
+    for (int i = 0; i < n; ++i) take(batch[i]);
     taken += n;
     pump_due_ = true;
   }
+  // A key of the digit row whose text did not follow in this pump.
+  row_key_alone();
   check_connection();
 }
 
 void SdlBackend::block(int ms) {
-  if (!window_ || lost_reported_) return;
+  if (video_gone()) {
+    check_connection();
+    return;
+  }
   pump_due_ = true;
+  release_capture();
   if (x_fd_ < 0) {
     // SDL's wait does not wake for a signal, nor for motion held outside
     // its queue: short waits, so that both are answered promptly.
     constexpr int kLongestWait = 100, kStep = 10;
     int left = ms == kNoTimeout ? kLongestWait : std::clamp(ms, 1, kLongestWait);
     SDL_Event e;
-    while (left > 0 && !motion_held_ && !host::quit_signalled()) {
+    while (left > 0 && !motion_held_ && !host::quit_signalled() && queued_input() < kMostWaiting) {
       const int step = std::min(left, kStep);
       if (SDL_WaitEventTimeout(&e, step)) {
-        handle(e);
+        take(e);
         break;
       }
       left -= step;
@@ -177,13 +206,18 @@ void SdlBackend::block(int ms) {
   // descriptor shows only what is still to be read.
   SDL_PumpEvents();
   check_connection();
-  if (lost_reported_) return;
+  if (video_gone()) return;
   if (!motion_held_ && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
     pollfd fds[2] = {{x_fd_, POLLIN, 0}, {host::quit_wake_fd(), POLLIN, 0}};
     ::poll(fds, fds[1].fd >= 0 ? 2 : 1, ms == kNoTimeout ? -1 : std::max(ms, 1));
     pump_due_ = true;
   }
   pump();
+}
+
+void SdlBackend::tell_player(const std::string& text) {
+  if (window_ && video_gone()) return;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Quarvellon", text.c_str(), window_);
 }
 
 int SdlBackend::ms_to_next_second() {

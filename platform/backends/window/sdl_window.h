@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -42,16 +43,20 @@ class SdlBackend : public Backend {
   int refresh_ms() override { return refresh_ms_; }
   void pointer_moved(int x, int y) override;
   // Also before the window opens; with no display there the box just fails.
-  void tell_player(const std::string& text) override {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Quarvellon", text.c_str(), window_);
-  }
+  void tell_player(const std::string& text) override;
 
  private:
   static int SDLCALL filter(void* self, SDL_Event* e);
+  bool admit(const SDL_Event& e);
   void release_motion();
+  bool video_gone() const;
+  void take(const SDL_Event& e);
   void handle(const SDL_Event& e);
   void key_down(const SDL_KeyboardEvent& k);
-  void motion(int wx, int wy);
+  void key_text(const char* utf8);
+  void row_key_alone();
+  void release_capture();
+  void motion(int wx, int wy, InputEvent::Mover by = InputEvent::ByHand);
   Viewport event_viewport() const;
   bool surface_buffer(PixelBuffer& buffer, Viewport& v);
   void show();
@@ -76,7 +81,17 @@ class SdlBackend : public Backend {
   int refresh_ms_ = 16;
   // Last position given to the machine; -1 forces the next one through.
   int last_x_ = -1, last_y_ = -1;
-  int text_position_ = 0;  // where the key lies whose text comes next
+  // The key whose text comes next: where it lies, its stroke, SDL's number.
+  int text_position_ = 0;
+  InputEvent::Stroke text_stroke_ = InputEvent::Press;
+  int text_key_ = 0;
+  // A key of the digit row whose text has not come yet: it goes by where it
+  // lies, whatever it types (or if it types nothing).
+  bool row_key_waiting_ = false;
+  // The pointer is captured while a button is down, so that a drag goes on
+  // beyond the window; let go at the next wait with the buttons up, not at
+  // each release (a capture costs the X server two round trips).
+  bool captured_ = false;
   // D-pointer-start: the arrow follows the desktop pointer from its first move.
   // Until the desktop pointer moves, the arrow stays where the game put it:
   // where the desktop pointer stood at the start.
@@ -101,6 +116,20 @@ class SdlBackend : public Backend {
   // another event follows it or the queue is read.
   SDL_Event held_motion_{};
   bool motion_held_ = false;
+  // Input floods: SDL's queue takes at most kMostQueued presses, releases
+  // and texts, and the pump hands the machine no more while kMostWaiting
+  // wait there; beyond that a press is left out with all that belongs to it
+  // (its repeats, text and release), so the state the game sees stays whole.
+  static constexpr int kMostQueued = 2048;
+  static constexpr std::size_t kMostWaiting = 2048;
+  int queued_ = 0;
+  bool button_dropped_[8] = {};
+  std::bitset<SDL_NUM_SCANCODES> key_dropped_;
+  bool text_dropped_ = false;
+  // Events SDL's pump has read since a quit signal arrived: under a flood
+  // the pump would read on for as long as it lasts.
+  static constexpr int kMostAfterQuit = 256;
+  int after_quit_ = 0;
 };
 
 }  // namespace qv::platform
