@@ -1,6 +1,7 @@
 #include "game/play.h"
 
 #include "app/state/common.h"
+#include "board/marks.h"
 #include "game/clock.h"
 #include "hiiri/hiiri.h"
 #include "platform/services/graphics.h"
@@ -27,10 +28,12 @@ int panel_places(Place* places, int at, int column) {
   return at + 3;
 }
 
-void drag_image(const void* image, int& x, int& y) {
+void drag_image(void* image, int left, int top, int right, int bottom, int& x, int& y) {
   int x2, y2;
+  carry_peg(image, left, top, right, bottom);
   paikka(x, y);
   putimage(x, y, image, XOR_PUT);
+  carried_at(x, y);
   do {
     x2 = x;
     y2 = y;
@@ -39,10 +42,12 @@ void drag_image(const void* image, int& x, int& y) {
     if (x != x2 || y != y2) {
       putimage(x2, y2, image, XOR_PUT);
       putimage(x, y, image, XOR_PUT);
+      carried_at(x, y);
     }
     check_time();
   } while (vasen == TRUE);
   putimage(x, y, image, XOR_PUT);
+  carry_end();
 }
 
 }  // namespace qv
