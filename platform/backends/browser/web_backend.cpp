@@ -159,8 +159,10 @@ void WebBackend::pump() {
             queue_key(code, -1, text_position_, text_stroke_);
           else if (row_key_waiting_)
             queue_key(kNoCode, -1, text_position_, text_stroke_);
+          // Text that follows no key press (the name field's) is a press of its own.
           row_key_waiting_ = false;
           text_position_ = 0;
+          text_stroke_ = InputEvent::Press;
           break;
         case kSymbols:
           row_key_alone();

@@ -163,18 +163,23 @@ void SdlBackend::pump() {
   // long as the machine holds as much as it may.
   constexpr int kBatch = 64, kMostPerPump = 1024;
   SDL_Event batch[kBatch];
+  bool drained = false;
   for (int taken = 0; taken < kMostPerPump;) {
     const std::size_t waiting = queued_input();
     if (waiting >= kMostWaiting) break;
     const int room = static_cast<int>(std::min<std::size_t>(kBatch, kMostWaiting - waiting));
     const int n = SDL_PeepEvents(batch, room, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-    if (n <= 0) break;
+    if (n <= 0) {
+      drained = true;
+      break;
+    }
     for (int i = 0; i < n; ++i) take(batch[i]);
     taken += n;
     pump_due_ = true;
   }
-  // A key of the digit row whose text did not follow in this pump.
-  row_key_alone();
+  // A key of the digit row whose text did not follow: SDL queues the text
+  // right behind the key, so none is coming once its queue is empty.
+  if (drained) row_key_alone();
   check_connection();
 }
 

@@ -232,8 +232,11 @@ void SdlBackend::key_text(const char* utf8) {
     typed = true;
   }
   if (!typed && row_key_waiting_) queue_key(kNoCode, -1, text_position_, text_stroke_, text_key_);
+  // Text that follows no key press (an input method's) is a press of its own.
   row_key_waiting_ = false;
   text_position_ = 0;
+  text_stroke_ = InputEvent::Press;
+  text_key_ = 0;
 }
 
 // The digit-row key whose text did not come: its place alone.
