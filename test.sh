@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quarvellon and runs its tests: the suite, then the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Fails when a suite is
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build's
+# unit suite under Wine. Fails when a suite is
 # missing or runs no test. Everything the tests need is fetched here, before
 # any test runs: the Debian packages that are missing, and the browser
 # tests' driver (playwright-core, from the npm registry). The tests
@@ -16,6 +17,10 @@ cmake -S . -B build -G "$(scripts/generator.sh build)" -DQV_TESTS=ON -DQV_E2E=ON
 cmake --build build -j "$jobs"
 # The browser build, which the browser tests play.
 ./web.sh --build >/dev/null
+# The Windows build (its libraries built once into build-windows/deps/),
+# whose program the end-to-end tests play under Wine, and its unit suite
+# under Wine (JUnit XML in build-windows/junit/).
+./windows.sh --test
 rm -rf build/junit build-asan/junit
 mkdir -p build/junit
 # The GoogleTest suites (label unit), the other checks, the end-to-end tests.

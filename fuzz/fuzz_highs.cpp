@@ -4,8 +4,10 @@
 // full (and every one after it) is the default entry; the tables written
 // back then read back in step (every name its first 20 characters and one
 // newline), and saving those again gives the same bytes. Bytes that are no
-// table (a row count outside -1 to 999) load as the default tables and are
-// never written over.
+// table (a name line without its line feed within 21 bytes or with a zero
+// byte, or bytes after the twentieth record) load as the default tables and
+// are never written over; the loader agrees with judge_highs_file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -40,38 +42,23 @@ void check_loaded(const HIGHTYPE& e, int t, int k) {
     fail("newline inside a name", t, k);
 }
 
-// How many records the bytes hold in full: a name line (up to and with its
-// newline, at most 21 bytes) and two words each.
-int complete_records(const std::uint8_t* data, std::size_t size) {
+// How many records the bytes hold in full (a name line up to and with its
+// line feed, at most 21 bytes, then two words), and whether they are a
+// table: no name line longer than 21 bytes or with a zero byte, nothing
+// after the twentieth record.
+int complete_records(const std::uint8_t* data, std::size_t size, bool* table) {
   std::size_t p = 0;
-  int n = 0;
-  while (n < 20) {
-    std::size_t e = p;
-    while (e < size && e - p < 21 && data[e] != '\n') ++e;
-    if (e < size && e - p < 21 && data[e] == '\n') ++e;
-    else if (e - p < 21) break;
-    if (size - e < 4) break;
-    p = e + 4;
-    ++n;
-  }
-  return n;
-}
-
-// Whether the bytes read as a table: every record the file holds, in full or
-// up to where it ends, has a row count from -1 to 999.
-bool is_table(const std::uint8_t* data, std::size_t size) {
-  std::size_t p = 0;
+  *table = true;
   for (int n = 0; n < 20; ++n) {
-    std::size_t e = p;
-    while (e < size && e - p < 21 && data[e] != '\n') ++e;
-    if (e < size && e - p < 21) ++e;  // the newline
-    if (size - e < 2) return true;
-    const int rows = static_cast<std::int16_t>(data[e] | (data[e + 1] << 8));
-    if (rows < -1 || rows > 999) return false;
-    if (size - e < 4) return true;
-    p = e + 4;
+    const void* nl = std::memchr(data + p, '\n', std::min<std::size_t>(size - p, 21));
+    const std::size_t line = nl ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nl) - (data + p)) + 1
+                                : std::min<std::size_t>(size - p, 21);
+    if (std::memchr(data + p, 0, line) || (!nl && line == 21)) *table = false;
+    if (!nl || size - p - line < 4) return n;
+    p += line + 4;
   }
-  return true;
+  if (p != size) *table = false;
+  return 20;
 }
 
 bool is_default(const HIGHTYPE& e) {
@@ -108,7 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const qv::platform::ProgramExit&) {
     fail("a readable file was refused", -1, -1);
   }
-  if (!is_table(data, size)) {
+  bool table = false;
+  const int complete = complete_records(data, size, &table);
+  const qv::HighsFileKind kind = qv::judge_highs_file(data, size);
+  if (table != (kind != qv::HighsFileKind::not_table) || (kind == qv::HighsFileKind::whole) != (table && complete == 20))
+    fail("judged otherwise", -1, -1);
+  if (!table) {
     for (int t = 0; t < 2; ++t)
       for (int k = 0; k < 10; ++k)
         if (!is_default(HIGH[t][k])) fail("a file that is no table was loaded", t, k);
@@ -120,7 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file_bytes() != std::string(reinterpret_cast<const char*>(data), size)) fail("a file that is no table changed", -1, -1);
     return 0;
   }
-  const int complete = complete_records(data, size);
   for (int t = 0; t < 2; ++t)
     for (int k = 0; k < 10; ++k) {
       check_loaded(HIGH[t][k], t, k);

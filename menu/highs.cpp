@@ -1,5 +1,6 @@
 #include "menu/highs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,9 +40,9 @@ void set_default(HIGHTYPE& e) {
 }
 
 // The bytes a name takes in the file: its characters up to its newline or
-// terminator, at most 20 of them, then the newline. A name read from a
-// damaged file may lack the newline or run to 21 characters; it is written
-// so that it reads back in step.
+// terminator, at most 20 of them, then the newline. Every name read from a
+// table ends in its newline; one typed or stored otherwise is written so
+// that it reads back in step.
 int name_bytes(const char* nimi, char* bytes) {
   int n = 0;
   while (n < 20 && n < static_cast<int>(sizeof(HIGHTYPE::nimi)) && nimi[n] != '\0' &&
@@ -53,36 +54,73 @@ int name_bytes(const char* nimi, char* bytes) {
   return n;
 }
 
-// Reads the twenty records in file order. A record the file does not hold in
-// full (the name's line cut short by the end of the file, or a word missing
-// a byte) is damaged: it and every record after it get the default entry.
-void read_tables(FileIn* f, HIGHTYPE (&tables)[2][10]) {
-  for (auto& table : tables)
-    for (auto& e : table) {
-      std::memset(e.nimi, 0, sizeof e.nimi);
-      file_read_line(e.nimi, sizeof e.nimi, f);
-      e.level = static_cast<short>(file_read_word(f));
-      e.aika = static_cast<short>(file_read_word(f));
-      // D-load-checked: a record not held in full gets the default entry.
-      if (file_ended(f)) set_default(e);
+constexpr int kRecords = 20;
+// The longest name line: 20 characters and the line feed.
+constexpr std::size_t kLongestLine = 21;
+
+// Reads the records of a file, in file order, into `records` (those held in
+// full, when given) and says what the file is, by the format alone.
+HighsFileKind scan_file(const unsigned char* bytes, std::size_t size, std::vector<HIGHTYPE>* records,
+                        std::string* why) {
+  auto say = [&](HighsFileKind kind, const std::string& text) {
+    if (why) *why = text;
+    return kind;
+  };
+  std::size_t at = 0;
+  for (int r = 0; r < kRecords; ++r) {
+    const std::string record = "record " + std::to_string(r + 1);
+    std::size_t n = 0;
+    while (true) {
+      if (at + n == size) return say(HighsFileKind::cut, "the file ends inside " + record);
+      const unsigned char c = bytes[at + n];
+      if (c == 0) return say(HighsFileKind::not_table, record + ": the name holds a zero byte");
+      ++n;
+      if (c == '\n') break;
+      if (n == kLongestLine)
+        return say(HighsFileKind::not_table, record + ": the name is not a line of at most 20 characters");
     }
+    if (size - (at + n) < 4) return say(HighsFileKind::cut, "the file ends inside " + record);
+    if (records) {
+      HIGHTYPE e{};
+      std::memcpy(e.nimi, bytes + at, n);
+      const unsigned char* w = bytes + at + n;
+      e.level = static_cast<short>(static_cast<unsigned short>(w[0] | (w[1] << 8)));
+      e.aika = static_cast<short>(static_cast<unsigned short>(w[2] | (w[3] << 8)));
+      records->push_back(e);
+    }
+    at += n + 4;
+  }
+  if (at != size) return say(HighsFileKind::not_table, "there are bytes after the twenty records");
+  return HighsFileKind::whole;
 }
 
-// True when the file reads as a high-score table: records of a name line as
-// the loader takes it (at most 21 bytes, up to a line feed), a row count of
-// -1 to 999 and a time. Text and other files fail at the first row count,
-// whose bytes are then letters. A file that ends inside a record (an empty
-// one too) is a table with damaged records; bytes after the twentieth
-// record are not looked at, as the loader does not.
-bool reads_as_table(FileIn* f) {
-  for (int i = 0; i < 20; ++i) {
-    char line[sizeof(HIGHTYPE::nimi)] = {};
-    if (!file_read_line(line, sizeof line, f)) return true;
-    const int rows = file_read_word(f);
-    if (file_ended(f)) return true;
-    if (rows < -1 || rows > 999) return false;
-    file_read_word(f);
-    if (file_ended(f)) return true;
+// The bytes of a file open for reading, from where it stands to its end.
+std::string bytes_of(FileIn* f) {
+  std::string bytes;
+  char buf[4096];
+  std::size_t n;
+  while ((n = file_read_block(buf, sizeof buf, f)) > 0) bytes.append(buf, n);
+  return bytes;
+}
+
+const unsigned char* data_of(const std::string& bytes) {
+  return reinterpret_cast<const unsigned char*>(bytes.data());
+}
+
+// The tables a table file holds, in file order; false when it is no table.
+// A record the file does not hold in full (the name's line cut short by the
+// end of the file, or a word missing a byte) is damaged: it and every record
+// after it get the default entry.
+bool read_tables(const std::string& bytes, HIGHTYPE (&tables)[2][10]) {
+  std::vector<HIGHTYPE> records;
+  if (scan_file(data_of(bytes), bytes.size(), &records, nullptr) == HighsFileKind::not_table) return false;
+  for (int i = 0; i < kRecords; ++i) {
+    HIGHTYPE& e = tables[i / 10][i % 10];
+    // D-load-checked: a record not held in full gets the default entry.
+    if (i < static_cast<int>(records.size()))
+      e = records[static_cast<std::size_t>(i)];
+    else
+      set_default(e);
   }
   return true;
 }
@@ -119,15 +157,70 @@ bool tables_to_save(FileIn* now, HIGHTYPE (&tables)[2][10]) {
   // D-save-merge: the file as other games left it, with this run's results ranked in.
   if (!now) return true;
   // D-file-not-table: a file that is no table is never replaced.
-  if (!reads_as_table(now)) return false;
-  file_rewind(now);
-  read_tables(now, tables);
+  if (!read_tables(bytes_of(now), tables)) return false;
   for (const StoredResult& r : stored_this_run) {
     HIGHTYPE* table = tables[r.table];
     int place = place_in(table, r.entry.level, r.entry.aika);
     if (place > 9) continue;
     make_room(table, place);
     table[place] = r.entry;
+  }
+  return true;
+}
+
+// The tables a version of the file holds, as the loader takes them: the
+// default tables for one that is missing or no table.
+void tables_of(FileIn* f, HIGHTYPE (&tables)[2][10]) {
+  if (f && read_tables(bytes_of(f), tables)) return;
+  for (auto& table : tables)
+    for (auto& e : table) set_default(e);
+}
+
+bool same_entry(const HIGHTYPE& a, const HIGHTYPE& b) {
+  return std::strncmp(a.nimi, b.nimi, sizeof a.nimi) == 0 && a.level == b.level && a.aika == b.aika;
+}
+
+int count_in(const HIGHTYPE* table, const HIGHTYPE& e) {
+  int n = 0;
+  for (int k = 0; k < 10; ++k) n += same_entry(table[k], e);
+  return n;
+}
+
+// The tables to write once this save's version is in the file, having
+// displaced one another game saved meanwhile: the file as it is now (this
+// save's version again when it is gone), with each entry that the displaced
+// version added beyond the one this save built from, as often as the file
+// does not yet hold it beyond that and beyond what this save added. Entries
+// are told apart by name, rows and time alone.
+bool tables_after_displacing(FileIn* now, const FileAdded& add, HIGHTYPE (&tables)[2][10]) {
+  HIGHTYPE displaced[2][10], base[2][10], put[2][10];
+  tables_of(add.displaced, displaced);
+  tables_of(add.base, base);
+  tables_of(add.put, put);
+  if (!now)
+    std::memcpy(tables, put, sizeof put);
+  else if (!read_tables(bytes_of(now), tables))
+    return false;
+  for (int t = 0; t < 2; ++t) {
+    HIGHTYPE was[10];
+    std::memcpy(was, tables[t], sizeof was);
+    for (int k = 0; k < 10; ++k) {
+      const HIGHTYPE& e = displaced[t][k];
+      bool counted = false;  // each entry once, with all its copies
+      for (int j = 0; j < k; ++j) counted = counted || same_entry(displaced[t][j], e);
+      if (counted) continue;
+      const int in_base = count_in(base[t], e);
+      const int theirs = count_in(displaced[t], e) - in_base;
+      const int mine = std::max(0, count_in(put[t], e) - in_base);
+      const int held = std::max(0, count_in(was, e) - in_base - mine);
+      for (int n = 0; n < theirs - held; ++n) {
+        HIGHTYPE* table = tables[t];
+        const int place = place_in(table, e.level, e.aika);
+        if (place > 9) break;
+        make_room(table, place);
+        table[place] = e;
+      }
+    }
   }
   return true;
 }
@@ -152,6 +245,11 @@ void alusta_highs() {
 }
 
 void forget_stored_results() { stored_this_run.clear(); }
+
+HighsFileKind judge_highs_file(const unsigned char* bytes, std::size_t size, std::string* why) {
+  if (why) why->clear();
+  return scan_file(bytes, size, nullptr, why);
+}
 
 void load_highs() {
   stored_this_run.clear();
@@ -181,16 +279,13 @@ void load_highs() {
   }
   FileIn* f = file_open_read(kFileName);
   if (!f) cannot_open();
-  if (!reads_as_table(f)) {
-    file_close(f);
+  const std::string bytes = bytes_of(f);
+  file_close(f);
+  if (!read_tables(bytes, HIGH)) {
     tell_not_saved(where + " is not a high-score file, and is left as it is");
     leave_file_alone = true;
     alusta_highs();
-    return;
   }
-  file_rewind(f);
-  read_tables(f, HIGH);
-  file_close(f);
 }
 
 void save_highs() {
@@ -198,9 +293,10 @@ void save_highs() {
   FileOut* f = file_open_replace(kFileName);
   if (!f) cannot_open();
   // D-save-atomic: the old file stays in place until every write has succeeded.
-  const bool ok = file_commit_composed(f, [](FileIn* now, FileOut* out) {
+  const bool ok = file_commit_merged(f, [](FileIn* now, const FileAdded& add, FileOut* out) {
     HIGHTYPE tables[2][10];
-    return tables_to_save(now, tables) && write_tables(tables, out);
+    return (add.own ? tables_to_save(now, tables) : tables_after_displacing(now, add, tables)) &&
+           write_tables(tables, out);
   });
   if (!ok) cannot_open();
   stored_this_run.clear();

@@ -4,6 +4,7 @@
 #   scripts/deps.sh test       and its tests, the browser build's among them
 #   scripts/deps.sh web        the browser build
 #   scripts/deps.sh bench      the desktop build, its tests and the benchmarks
+#   scripts/deps.sh windows    the Windows build (cross-compiled) and its tests under Wine
 # Runs apt-get as root, or through sudo.
 set -euo pipefail
 
@@ -16,13 +17,18 @@ test_pkgs=(libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev pyt
 web_pkgs=(emscripten binaryen nodejs)
 web_test_pkgs=(chromium npm)
 bench_pkgs=(strace)
+# apt-get source and dpkg-source (dpkg-dev) fetch and unpack SDL2 and libpng;
+# googletest's sources are built for Windows too.
+windows_pkgs=(cmake ninja-build python3 dpkg-dev g++-mingw-w64-x86-64-posix wine wine64 nsis
+              libz-mingw-w64-dev googletest)
 
 case "${1:-}" in
   "") pkgs=("${build_pkgs[@]}") ;;
   test) pkgs=("${build_pkgs[@]}" "${test_pkgs[@]}" "${web_pkgs[@]}" "${web_test_pkgs[@]}") ;;
   web) pkgs=(cmake ninja-build python3 "${web_pkgs[@]}") ;;
   bench) pkgs=("${build_pkgs[@]}" "${test_pkgs[@]}" "${web_pkgs[@]}" "${web_test_pkgs[@]}" "${bench_pkgs[@]}") ;;
-  *) echo "usage: $0 [test | web | bench]" >&2; exit 2 ;;
+  windows) pkgs=("${windows_pkgs[@]}") ;;
+  *) echo "usage: $0 [test | web | bench | windows]" >&2; exit 2 ;;
 esac
 
 missing=()

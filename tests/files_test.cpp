@@ -6,18 +6,21 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/frame/frame.h"
@@ -79,14 +82,17 @@ int temporaries_in(const std::string& dir) {
 constexpr long kCalendar = 1'700'000'000L;
 
 // A whole program: a four-hole game won in its first row and named `name`
-// (none when empty), then the menu's exit. The exit code.
-int win_and_leave(HeadlessBackend& h, long calendar, const std::string& name) {
+// (none when empty), then the menu's exit; `at_menu` runs at the menu just
+// before it. The exit code.
+int win_and_leave(HeadlessBackend& h, long calendar, const std::string& name,
+                  const std::function<void()>& at_menu = {}) {
   if (!name.empty()) {
     h.wait(100).click(320, 293).wait(300);
     test::play_row(h, 0, test::hidden_row(calendar));
     test::press(h, test::GO);
     h.wait(200).key(' ').wait(200).text(name).key(13).wait(300);
   }
+  if (at_menu) h.at_idle(at_menu);
   h.key(27);
   std::memset(HIGH, 0, sizeof HIGH);
   level = 0;
@@ -258,6 +264,47 @@ const std::vector<FileCase>& file_cases() {
            return std::string("files left beside the target");
          return std::string();
        }},
+      {"set-ID and sticky bits are not carried onto the new file",
+       [] {
+         auto octal = [](mode_t m) {
+           char text[8];
+           std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(m & 07777));
+           return std::string(text);
+         };
+         for (mode_t mode : {04755, 02755, 01755, 06775}) {
+           test::write_file(kFile, cut_file());
+           chmod(kFile, mode);
+           if ((stat_of(kFile).st_mode & 07777) != mode) return "skip: mode " + octal(mode) + " cannot be set here";
+           std::string bad = expect_saved(start_and_leave(), kFile, good_file());
+           if (!bad.empty()) return octal(mode) + ": " + bad;
+           if ((stat_of(kFile).st_mode & 07777) != (mode & 0777))
+             return octal(mode) + ": saved with mode " + octal(stat_of(kFile).st_mode);
+         }
+         return std::string();
+       }},
+      {"the player's own link to a file not made yet",
+       [] {
+         fs::create_directory("../kept");
+         fs::create_symlink("../kept/scores.kvx", kFile);
+         std::string bad = expect_saved(start_and_leave(), "../kept/scores.kvx", test::default_file());
+         if (!bad.empty()) return bad;
+         if (!S_ISLNK(stat_of(kFile).st_mode)) return std::string("the link was replaced");
+         if (names_in(".") != std::vector<std::string>{kFile}) return std::string("files left beside the link");
+         if (names_in("../kept") != std::vector<std::string>{"scores.kvx"}) return std::string("files left beside the target");
+         if (!as_root()) return std::string();
+         // Another user's such link, in a folder all may write, is not followed.
+         fs::create_directory("../open");
+         chmod("../open", 01777);
+         fs::create_symlink(fs::absolute("../kept/planted.kvx"), "../open/vornhigh.kvx");
+         give("../open/vornhigh.kvx", kOtherUser);
+         bad = test::in_child([&] {
+           become(kPlayer);
+           scores_at("../open/vornhigh.kvx");
+           return expect_told_not_saved(start_and_leave(), "../open/vornhigh.kvx", "link");
+         });
+         if (!bad.empty()) return "another user's link: " + bad;
+         return fs::exists("../kept/planted.kvx") ? std::string("the planted link's target was made") : std::string();
+       }},
       {"symbolic link that leads nowhere",
        [] {
          fs::create_symlink("../nowhere/scores.kvx", kFile);
@@ -363,7 +410,7 @@ const std::vector<FileCase>& file_cases() {
          const std::vector<std::pair<std::string, std::string>> files = {
              {"BOLD.CHR", font},
              {"notes.txt", "Buy milk\nCall Anna at six\nThe high scores live in vornhigh.kvx\n"},
-             {"utf8.txt", "K\xc3\xa4ytt\xc3\xa4j\xc3\xa4\n\xc3\xa4\xc3\xb6\n"},
+             {"utf8.txt", "K\xc3\xa4ytt\xc3\xa4j\xc3\xa4n muistiinpanot\n\xc3\xa4\xc3\xb6\n"},
          };
          for (const auto& [name, bytes] : files) {
            test::write_file(name, bytes);
@@ -477,6 +524,147 @@ TEST(Files, EveryKindOfFileThroughTheRealStartAndSave) {
   if (!skipped.empty()) GTEST_SKIP() << "cases that cannot run here:" << skipped;
 }
 
+// Records that use the whole range of the format: names of every length
+// and of any bytes but the zero byte and the line feed, row counts and times
+// from -32768 to 32767. The four-hole table is in ranking order.
+std::string full_range_table() {
+  const std::vector<std::tuple<std::string, int, int>> records = {
+      {"", -32768, -32768},
+      {"ABCDEFGHIJKLMNOPQRST", -32768, 32767},
+      {"\x01\x1a\x7f\xff", -1, 5},
+      {"\x8e\x99\x8f", 0, 0},
+      {"-", 1, -32768},
+      {"A B", 1, 32767},
+      {"\t\x1b\r", 999, 1},
+      {"X", 1000, -5},
+      {"Y", 32767, -32768},
+      {"Z", 32767, 32767},
+  };
+  std::string s;
+  for (int t = 0; t < 2; ++t)
+    for (const auto& [name, rows, time] : records) s += record(name, t ? -rows - 1 : rows, time);
+  return s;
+}
+
+bool same_file_as(const struct stat& a, const struct stat& b) {
+  return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_blocks == b.st_blocks &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The format's verdict on the file at `path`, as the browser's upload check
+// takes it, on the file's bytes as they lie (mapped, so a sparse file of any
+// size costs nothing).
+HighsFileKind verdict_on(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  struct stat st{};
+  fstat(fd, &st);
+  const auto size = static_cast<std::size_t>(st.st_size);
+  void* at = size ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+  close(fd);
+  const HighsFileKind kind = judge_highs_file(static_cast<const unsigned char*>(at), size);
+  if (at) munmap(at, size);
+  return kind;
+}
+
+// What lies where the tables belong, judged once by the format: the start
+// loads a table, whole or cut, and the save writes it back (a cut one
+// completed with default entries); anything else is left byte for byte,
+// with the line at start that says so. The browser's upload check takes the
+// same verdict and accepts a whole table only.
+TEST(Files, WhatIsATableIsTheFormatsOneRule) {
+  using K = HighsFileKind;
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // makes kFile
+    K kind;
+    std::string saved;  // for a table: the file after a start and Escape
+  };
+  auto bytes = [](const std::string& b) { return [b] { test::write_file(kFile, b); }; };
+  auto sparse = [](off_t size) {
+    return [size] {
+      test::write_file(kFile, "");
+      if (truncate(kFile, size) != 0) _exit(3);
+    };
+  };
+  std::string image(8192, '\0');  // an ext2 file system's first blocks: boot block, superblock
+  image.replace(1024, 8, std::string("\x00\x01\x00\x00\x00\x04\x00\x00", 8));
+  image.replace(1080, 2, "\x53\xef");
+  image.replace(1144, 6, "scores");
+  std::string boot(512, '\0');  // a FAT boot sector
+  boot.replace(0, 11, "\xeb\x3c\x90MSDOS5.0");
+  boot.replace(510, 2, "\x55\xaa");
+  const std::string full = full_range_table();
+  const std::string cut = full.substr(0, full.size() - 3);
+  std::string longest;
+  for (int i = 0; i < 20; ++i) longest += record(std::string(20, static_cast<char>('A' + i)), i, i);
+  std::string twenty_one = std::string(21, 'Z') + std::string("\x04\0\x05\0", 4) + "CUT";
+  const std::string nul_name = record(std::string("AB\0CD", 5), 5, 6) + test::default_records(19);
+
+  const std::vector<Case> cases = {
+      {"an ext2 image", bytes(image), K::not_table, ""},
+      {"a FAT boot sector", bytes(boot), K::not_table, ""},
+      {"4 KB of zeros", bytes(std::string(4096, '\0')), K::not_table, ""},
+      {"one zero byte", bytes(std::string(1, '\0')), K::not_table, ""},
+      {"a sparse file of 10 MB", sparse(10 << 20), K::not_table, ""},
+      {"a sparse file of 1 GB", sparse(off_t{1} << 30), K::not_table, ""},
+      {"a table of the whole 16-bit range", bytes(full), K::whole, full},
+      {"that table cut inside its last record", bytes(cut), K::cut,
+       full.substr(0, full.size() - 6) + test::default_records(1)},
+      {"that table and a line feed", bytes(full + "\n"), K::not_table, ""},
+      {"that table and a zero byte", bytes(full + std::string(1, '\0')), K::not_table, ""},
+      {"twenty names of 20 characters: 500 bytes", bytes(longest), K::whole, longest},
+      {"those and one byte more", bytes(longest + "A"), K::not_table, ""},
+      {"a zero byte in a name", bytes(nul_name), K::not_table, ""},
+      {"a name of 21 bytes without its line feed", bytes(twenty_one), K::not_table, ""},
+      {"an empty file", bytes(""), K::cut, test::default_file()},
+  };
+  ASSERT_EQ(longest.size(), 500u);
+  test::ScratchDir dir;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir.file("case" + std::to_string(n++));
+    fs::create_directory(folder);
+    const std::string r = test::in_child([&] {
+      if (chdir(folder.c_str()) != 0) return std::string("cannot enter the case folder");
+      c.make();
+      const HighsFileKind kind = verdict_on(kFile);
+      if (kind != c.kind) return "judged " + std::to_string(static_cast<int>(kind));
+      const struct stat before = stat_of(kFile);
+      const std::string was = before.st_size <= 1 << 16 ? test::read_file(kFile) : "";
+      RunResult run = start_and_leave();
+      if (c.kind != K::not_table) return expect_saved(run, kFile, c.saved);
+      std::string bad = expect_told_not_saved(run, kFile, "is not a high-score file, and is left as it is");
+      if (!bad.empty()) return bad;
+      if (!same_file_as(stat_of(kFile), before)) return std::string("the file was touched");
+      if (!was.empty() && test::read_file(kFile) != was) return std::string("the file changed");
+      return names_in(".") == std::vector<std::string>{kFile} ? std::string() : std::string("files left");
+    });
+    EXPECT_EQ(r, "");
+  }
+}
+
+// A win ranked into a table of the whole range takes its place among the
+// negative and the largest row counts; every other byte stays.
+TEST(Files, AFullRangeTableIsRankedAndWrittenBackByteForByte) {
+  test::ScratchDir dir;
+  const std::string full = full_range_table();
+  test::write_file(kFile, full);
+  HeadlessBackend h(kCalendar);
+  ASSERT_EQ(win_and_leave(h, kCalendar, "WIN"), 0);
+  const std::string saved = test::read_file(kFile);
+  // Row 1 in a few seconds: below (1, -32768), above (1, 32767).
+  std::vector<std::size_t> at = {0};
+  for (std::size_t p = 0; at.size() <= 20; p = at.back()) at.push_back(full.find('\n', p) + 5);
+  const std::size_t place = at[5];
+  ASSERT_EQ(saved.compare(0, place, full, 0, place), 0);
+  ASSERT_EQ(saved.substr(place, 4), "WIN\n");
+  ASSERT_EQ(saved.substr(place + 4, 2), std::string("\x01\0", 2));
+  const int time = static_cast<unsigned char>(saved[place + 6]) | (static_cast<unsigned char>(saved[place + 7]) << 8);
+  EXPECT_LT(time, 60);
+  EXPECT_EQ(saved.substr(place + 8), full.substr(place, at[9] - place) + full.substr(at[10]));
+}
+
 // A save killed at any moment leaves the old file or the new one, never a
 // part; a temporary file it leaves is gone after the next start.
 TEST(Files, KilledSavesLeaveNoTemporaryBehindTheNextStart) {
@@ -588,6 +776,25 @@ void stop_at(const char* step) {
   }
 }
 
+// While it lives, a save waits `ms` for the lock of a stopped one, not 5 s.
+class ShortLockWait {
+ public:
+  explicit ShortLockWait(int ms) { platform::host_set_lock_wait(ms); }
+  ~ShortLockWait() { platform::host_set_lock_wait(0); }
+  ShortLockWait(const ShortLockWait&) = delete;
+  ShortLockWait& operator=(const ShortLockWait&) = delete;
+};
+
+// The places a game stops itself at, in order: steps of its save, or
+// "menu" (back at the menu after its win, before the save begins).
+std::vector<std::string> stops_left;
+void stop_at_next(const char* step) {
+  if (!stops_left.empty() && stops_left.front() == step) {
+    stops_left.erase(stops_left.begin());
+    raise(SIGSTOP);
+  }
+}
+
 // A save stopped while it holds the lock (a slow disk, a debugger): after
 // reading the file, after writing and syncing its new version, and just
 // before putting it in place. Another game starts at once (its tidy leaves
@@ -595,6 +802,7 @@ void stop_at(const char* step) {
 // without the lock once it has waited for it; then the stopped save goes
 // on. Both wins are in the file.
 TEST(Files, ASaveStoppedAtAnyStepLosesNoOtherGamesWin) {
+  ShortLockWait wait(50);
   for (const char* step : {"read", "synced", "renaming"}) {
     SCOPED_TRACE(step);
     test::ScratchDir dir;
@@ -633,6 +841,80 @@ TEST(Files, ASaveStoppedAtAnyStepLosesNoOtherGamesWin) {
     EXPECT_EQ(other, "");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the stopped save failed: status " << status;
     EXPECT_EQ(winners_in_file(), (std::vector<std::string>{"ALICE", "BOB"}));
+    EXPECT_EQ(temporaries_in("."), 0);
+  }
+}
+
+// Saves interleaved as a slow disk or a stopped process interleaves them: a
+// game that wins as ALICE stops at the listed places in turn, and at each
+// stop the listed games run to their end (each winning under its name and
+// saving; "" only starts, tidying the folder, and leaves). Every win is in
+// the file exactly once, whatever the order; no temporary is left.
+TEST(Files, InterleavedSavesKeepEveryWinExactlyOnce) {
+  struct Stall {
+    std::vector<std::string> stops;
+    std::vector<std::vector<std::string>> meanwhile;  // one list per stop
+  };
+  std::vector<Stall> matrix;
+  for (const char* at : {"menu", "read", "synced", "renaming", "exchanged"})
+    for (const char* other : {"BOB", ""}) matrix.push_back({{at}, {{other}}});
+  matrix.push_back({{"menu", "exchanged"}, {{"BOB"}, {""}}});
+  matrix.push_back({{"renaming", "exchanged"}, {{"BOB"}, {"CAROL"}}});
+  matrix.push_back({{"renaming", "exchanged"}, {{"BOB"}, {""}}});
+  matrix.push_back({{"renaming", "exchanged"}, {{"B", "C", "D", "E"}, {"F", "G", "H", "", "I", "J"}}});
+  matrix.push_back({{"renaming", "renaming", "exchanged"}, {{"BOB"}, {"CAROL"}, {"DAVE"}}});
+
+  ShortLockWait wait(50);
+  for (const Stall& stall : matrix) {
+    std::string what, sep;
+    std::vector<std::string> want = {"ALICE"};
+    for (std::size_t i = 0; i < stall.stops.size(); ++i) {
+      what += sep + stall.stops[i] + ":";
+      for (const auto& name : stall.meanwhile[i]) {
+        what += " " + (name.empty() ? std::string("(start)") : name);
+        if (!name.empty()) want.push_back(name);
+      }
+      sep = ", ";
+    }
+    std::sort(want.begin(), want.end());
+    SCOPED_TRACE(what);
+    test::ScratchDir dir;
+    test::write_file(kFile, test::default_file());
+    std::fflush(stdout);
+    const pid_t stopped = fork();
+    ASSERT_GE(stopped, 0);
+    if (stopped == 0) {
+      alarm(60);
+      setpgid(0, 0);  // as above: stays stopped until told
+      signal(SIGHUP, SIG_IGN);
+      stops_left = stall.stops;
+      platform::host_set_step_observer(stop_at_next);
+      HeadlessBackend h(kCalendar);
+      _exit(win_and_leave(h, kCalendar, "ALICE", [] { stop_at_next("menu"); }) == 0 ? 0 : 4);
+    }
+    int status = 0;
+    for (std::size_t i = 0; i < stall.stops.size(); ++i) {
+      ASSERT_EQ(waitpid(stopped, &status, WUNTRACED), stopped);
+      if (!WIFSTOPPED(status)) {
+        ADD_FAILURE() << "the first game did not stop at " << stall.stops[i];
+        break;
+      }
+      for (const auto& name : stall.meanwhile[i]) {
+        const std::string r = test::in_child([&] {
+          HeadlessBackend h(kCalendar);
+          if (name.empty()) h.wait(100);
+          const int code = win_and_leave(h, kCalendar, name);
+          return code == 0 ? std::string() : "'" + name + "' ended with " + std::to_string(code);
+        }, 40);
+        EXPECT_EQ(r, "");
+      }
+      kill(stopped, SIGCONT);
+    }
+    if (WIFSTOPPED(status)) {
+      ASSERT_EQ(waitpid(stopped, &status, 0), stopped);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the stopped game failed: status " << status;
+    EXPECT_EQ(winners_in_file(), want);
     EXPECT_EQ(temporaries_in("."), 0);
   }
 }

@@ -69,6 +69,11 @@ TEST(Glyphs, EveryLetterNameEntryTakesIsDrawnInBothFonts) {
 // The list is every letter of the code page, as the C library classifies
 // them; characters outside the code page are not taken at all.
 TEST(Glyphs, TheLettersAreEveryLetterOfTheCodePage) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows' C library (msvcrt) has no C.UTF-8 locale, and does not take the ordinal signs "
+                  "and the micro sign for letters as Unicode does; the list is the same code on every "
+                  "system, and the Linux suite checks it";
+#endif
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   const std::vector<int> codes = accepted();
   for (int code = 128; code < 256; ++code) {

@@ -9,6 +9,7 @@
 #include "app/entry/options.h"
 #include "platform/hosts/paths.h"
 #include "platform/pictures/shots.h"
+#include "tests/support.h"
 
 namespace qv {
 namespace {
@@ -149,6 +150,66 @@ TEST(Locations, Table) {
   }
 }
 
+// Windows: the program's own folder decides, not the current one. A copy
+// whose folder holds the font and takes the player's files keeps
+// everything beside itself; an installed one (Program Files) uses the
+// user's application data and pictures folders.
+TEST(Locations, WindowsTable) {
+  const std::set<std::string> fonts = {"C:\\Games\\Quarvellon", "C:\\Program Files\\Quarvellon", "D:\\mine"};
+  const std::string app_data = "C:\\Users\\J\xc3\xa4\xc3\xa4skel\xc3\xa4inen\\AppData\\Roaming";
+  const std::string pictures = "C:\\Users\\J\xc3\xa4\xc3\xa4skel\xc3\xa4inen\\Pictures";
+  struct Case {
+    const char* name;
+    std::string exe;
+    bool writable;
+    std::string app_data, scores_opt, data_opt;
+    std::string font_dir, scores, settings, shots;
+    bool make_dir;
+  };
+  const std::string own = app_data + "\\Quarvellon";
+  const Case cases[] = {
+      {"portable: unpacked where the player writes", "C:\\Games\\Quarvellon", true, app_data, "", "",
+       "C:\\Games\\Quarvellon", "C:\\Games\\Quarvellon\\vornhigh.kvx", "C:\\Games\\Quarvellon\\settings", "",
+       false},
+      {"installed under Program Files", "C:\\Program Files\\Quarvellon", false, app_data, "", "",
+       "C:\\Program Files\\Quarvellon", own + "\\vornhigh.kvx", own + "\\settings", pictures + "\\Quarvellon", true},
+      {"a folder holding the font that takes no file", "C:\\Games\\Quarvellon", false, app_data, "", "",
+       "C:\\Games\\Quarvellon", own + "\\vornhigh.kvx", own + "\\settings", pictures + "\\Quarvellon", true},
+      {"no font beside the program", "C:\\Tools", true, app_data, "", "", "", own + "\\vornhigh.kvx",
+       own + "\\settings", pictures + "\\Quarvellon", true},
+      {"no application data folder known", "C:\\Program Files\\Quarvellon", false, "", "", "",
+       "C:\\Program Files\\Quarvellon", "vornhigh.kvx", "", pictures + "\\Quarvellon", false},
+      {"--scores, portable", "C:\\Games\\Quarvellon", true, app_data, "E:\\s.kvx", "",
+       "C:\\Games\\Quarvellon", "E:\\s.kvx", "C:\\Games\\Quarvellon\\settings", "", false},
+      {"--scores, installed", "C:\\Program Files\\Quarvellon", false, app_data, "s.kvx", "",
+       "C:\\Program Files\\Quarvellon", "s.kvx", own + "\\settings", pictures + "\\Quarvellon", false},
+      {"--data-dir, installed", "C:\\Program Files\\Quarvellon", false, app_data, "", "D:\\mine", "D:\\mine",
+       own + "\\vornhigh.kvx", own + "\\settings", pictures + "\\Quarvellon", true},
+      {"a drive's top folder", "E:\\", true, app_data, "", "", "E:\\", "E:\\vornhigh.kvx", "E:\\settings", "",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::LocationInputs in;
+    in.windows = true;
+    in.cwd_has_font = true;  // the current folder does not count
+    in.exe_dir = c.exe;
+    in.exe_dir_writable = c.writable;
+    in.app_data = c.app_data;
+    in.pictures_dir = pictures;
+    in.home = "C:\\Users\\x";
+    in.scores_option = c.scores_opt;
+    in.data_dir_option = c.data_opt;
+    in.has_font = [&](const std::string& dir) { return fonts.count(dir) > 0 || dir == "E:\\"; };
+    const platform::Locations where = platform::choose_locations(in);
+    EXPECT_EQ(where.font_dir, c.font_dir);
+    EXPECT_EQ(where.scores_file, c.scores);
+    EXPECT_EQ(where.settings_file, c.settings);
+    EXPECT_EQ(where.shots_dir, c.shots);
+    EXPECT_EQ(where.make_scores_dir, c.make_dir);
+  }
+}
+
 TEST(Locations, OnlyTheScoresNameIsMapped) {
   platform::Locations where;
   where.scores_file = "/d/q/vornhigh.kvx";
@@ -170,14 +231,11 @@ TEST(Locations, OnlyTheScoresNameIsMapped) {
 TEST(Screenshots, NamedByLocalDateAndTime) {
   const char* old = std::getenv("TZ");
   std::string saved = old ? old : "";
-  setenv("TZ", "UTC", 1);
+  test::set_env("TZ", "UTC");
   tzset();
   EXPECT_EQ(platform::screenshot_name(1893456000 + 3 * 3600 + 4 * 60 + 5),  // 2030-01-01 03:04:05
             "quarvellon-20300101-030405.png");
-  if (old)
-    setenv("TZ", saved.c_str(), 1);
-  else
-    unsetenv("TZ");
+  test::set_env("TZ", old ? saved.c_str() : nullptr);
   tzset();
 }
 

@@ -1,11 +1,5 @@
 #include "tests/support.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <cstdio>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -23,17 +17,20 @@
 namespace qv::test {
 
 ScratchDir::ScratchDir() {
-  char tmpl[] = "/tmp/qv-test-XXXXXX";
-  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-  path_ = tmpl;
+  path_ = make_scratch_dir();
   old_ = std::filesystem::current_path().string();
   std::filesystem::current_path(path_);
 }
 
 ScratchDir::~ScratchDir() {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  std::filesystem::current_path(old_, ec);
-  std::filesystem::remove_all(path_, ec);
+  fs::current_path(old_, ec);
+  if (fs::remove_all(path_, ec) != static_cast<std::uintmax_t>(-1) && !ec) return;
+  // Read-only files (the Windows attribute) are made writable first.
+  for (fs::recursive_directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec))
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
 }
 
 void ScratchDir::add_bold_font() const {
@@ -151,34 +148,5 @@ void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
 }
-
-std::string in_child(const std::function<std::string()>& body, int seconds) {
-  int result[2];
-  if (pipe(result) != 0) return "pipe";
-  std::fflush(stdout);
-  const pid_t pid = fork();
-  if (pid < 0) return "fork";
-  if (pid == 0) {
-    close(result[0]);
-    alarm(static_cast<unsigned>(seconds));
-    const std::string r = body();
-    ssize_t w = write(result[1], r.data(), r.size());
-    (void)w;
-    _exit(0);
-  }
-  close(result[1]);
-  std::string r;
-  char buf[512];
-  ssize_t n;
-  while ((n = read(result[0], buf, sizeof buf)) > 0) r.append(buf, static_cast<std::size_t>(n));
-  close(result[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFSIGNALED(status))
-    return "the child ended by signal " + std::to_string(WTERMSIG(status)) +
-           (WTERMSIG(status) == SIGALRM ? " (it blocked)" : "");
-  return r;
-}
-
 
 }  // namespace qv::test

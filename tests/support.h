@@ -10,6 +10,9 @@
 
 namespace qv::test {
 
+// A fresh temporary directory (support_posix.cpp, support_windows.cpp).
+std::string make_scratch_dir();
+
 // A fresh temporary directory made the working directory for the test's
 // lifetime; the previous one is restored afterwards.
 class ScratchDir {
@@ -43,7 +46,11 @@ class Screen {
 // Runs `body` in a child process and returns what it returned: the child may
 // change its user or its mounts, and one that blocks ends with the alarm
 // after `seconds` instead of hanging the suite (the result then says so).
+// POSIX systems only.
 std::string in_child(const std::function<std::string()>& body, int seconds = 20);
+
+// Sets the environment variable `name` to `value`, or removes it for nullptr.
+void set_env(const char* name, const char* value);
 
 // Runs `entry` headless as a fresh process would: the program's shared state
 // reset, then a fresh machine under `backend`. Returns the exit code, or

@@ -12,6 +12,7 @@
   const image = context.createImageData(640, 480);
   const noteLine = document.getElementById('note');
   const fileInput = document.getElementById('upload-file');
+  const help = document.getElementById('help');
   context.fillStyle = '#000';
   context.fillRect(0, 0, 640, 480);
 
@@ -19,14 +20,20 @@
   if ('serviceWorker' in navigator && window.isSecureContext)
     window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
 
-  // What tests and benchmarks read.
+  // What tests and benchmarks read. `settled()`: the program has taken every
+  // input record and waits.
   const state = window.quarvellon = {
     frames: 0, firstFrame: null, waits: 0, waiting: false, ended: false, code: null, stored: null,
     console: [], pageErrors: [], entering: false, pointer: null, said: [],
+    settled: () => state.waiting && queue.length === 0 && typed.length === 0,
   };
 
-  // Input records: kind and four integers (see web_backend.cpp).
-  const kMove = 1, kButton = 2, kKey = 3, kText = 4, kSymbols = 6, kWake = 0;
+  // Input records: kind and four integers (web_record in
+  // platform/backends/browser/web_backend.h). The codes come from the C++
+  // headers (qvCodes, which tools/web_codes.mjs writes before this file).
+  const record = qvCodes.record, keyCode = qvCodes.key, place = qvCodes.scan;
+  const kMove = record.Move, kButton = record.Button, kKey = record.Key, kText = record.Text,
+        kSymbols = record.Symbols, kWake = record.Wake;
   const queue = [];
   let wake = null;
   function push(kind, a, b, c, d) {
@@ -75,21 +82,27 @@
 
   // The picture's place: its CSS size and position (index.html places it
   // first, before any frame); the backing store stays 640 x 480.
-  const place = window.quarvellonPlace || (() => {});
-  new ResizeObserver(() => place()).observe(stage);
-  window.addEventListener('resize', () => place());
+  const fit = window.quarvellonPlace || (() => {});
+  new ResizeObserver(() => fit()).observe(stage);
+  window.addEventListener('resize', () => fit());
 
   // Pointers (mouse, touch, pen) in screen pixels of the picture as the
   // canvas shows it. One pointer at a time: the first that presses, held by
-  // pointer capture until it lets go. A mouse's second button comes as a
-  // change of `buttons`; touch and pen press the left button. The browser's
-  // compatibility mouse events are not listened to, so a tap counts once.
+  // pointer capture until it lets go; a finger or pen takes it only when it
+  // goes down on the picture, so one resting on the band around it blocks
+  // nothing. A mouse's second button comes as a change of `buttons`; touch
+  // and pen press the left button. The browser's compatibility mouse events
+  // are not listened to, so a tap counts once.
   function at(e) {
     const r = canvas.getBoundingClientRect();
     const x = Math.floor((e.clientX - r.left) * 640 / r.width);
     const y = Math.floor((e.clientY - r.top) * 480 / r.height);
     state.pointer = [Math.min(639, Math.max(0, x)), Math.min(479, Math.max(0, y))];
     return [x, y];
+  }
+  function onPicture(e) {
+    const r = canvas.getBoundingClientRect();
+    return e.clientX >= r.left && e.clientX < r.right && e.clientY >= r.top && e.clientY < r.bottom;
   }
   let held = 0, holder = null;
   function buttons(e) {
@@ -104,6 +117,7 @@
   stage.addEventListener('pointerdown', e => {
     if (state.ended || !canvas.contains(e.target) && e.target !== stage) return;
     if (holder !== null && holder !== e.pointerId) return;
+    if (e.pointerType !== 'mouse' && !onPicture(e)) return;
     e.preventDefault();
     if (state.entering) focusName();
     else if (document.activeElement !== canvas) canvas.focus({ preventScroll: true });
@@ -113,7 +127,7 @@
   });
   stage.addEventListener('pointermove', e => {
     if (state.ended || (holder !== null && holder !== e.pointerId)) return;
-    if (holder === null && e.pointerType !== 'mouse') return;
+    if (holder === null && (e.pointerType !== 'mouse' || !help.hidden)) return;
     if (holder !== null && e.button >= 0) buttons(e);
     const [x, y] = at(e);
     push(kMove, x, y);
@@ -139,29 +153,30 @@
   // Keys, named as platform/backends/kit/keys.h names them for translate_key; what a key
   // types follows as text. The browser's own use of a key gives way only for
   // the keys the game reads (text, Enter, Backspace, Tab, Escape, the cursor
-  // block and the keypad) and for full screen: F1 .. F10 and F12, Ctrl and
-  // Alt combinations reach the browser as well.
+  // block and the keypad) and for full screen: F1 .. F10 and F12 reach the
+  // browser as well, and Ctrl and Alt combinations with a letter (copy,
+  // paste, ...) are the browser's alone: they never reach the game.
   const keyNames = {
-    Enter: 13, Backspace: 8, Tab: 9, Escape: 27, ArrowUp: 0x101, ArrowDown: 0x102, ArrowLeft: 0x103,
-    ArrowRight: 0x104, Home: 0x105, End: 0x106, PageUp: 0x107, PageDown: 0x108, Insert: 0x109,
-    Delete: 0x10A,
+    Enter: keyCode.Enter, Backspace: keyCode.Backspace, Tab: keyCode.Tab, Escape: keyCode.Escape,
+    ArrowUp: keyCode.Up, ArrowDown: keyCode.Down, ArrowLeft: keyCode.Left, ArrowRight: keyCode.Right,
+    Home: keyCode.Home, End: keyCode.End, PageUp: keyCode.PageUp, PageDown: keyCode.PageDown,
+    Insert: keyCode.Insert, Delete: keyCode.Delete,
   };
-  for (let n = 1; n <= 12; n++) keyNames['F' + n] = 0x120 + n - 1;
-  const kF1 = 0x120;
-  // Where a key of the digit row lies, whatever the layout types there: 2 .. 13
-  // as a PC numbers them; 0 for other keys.
-  const digitRow = ['Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'Digit6', 'Digit7', 'Digit8',
-    'Digit9', 'Digit0', 'Minus', 'Equal'];
+  for (let n = 1; n <= 12; n++) keyNames['F' + n] = keyCode.F1 + n - 1;
+  const kF1 = keyCode.F1;
+  // Where a key of the digit row lies, whatever the layout types there, as a
+  // PC numbers the places; 0 for other keys.
+  const rowPlaces = { Digit0: place.Digit0, Minus: place.Minus, Equal: place.Equals };
+  for (let d = 1; d <= 9; d++) rowPlaces['Digit' + d] = place.Digit1 + d - 1;
   function rowPlace(e) {
-    const i = digitRow.indexOf(e.code);
-    return i < 0 ? 0 : i + 2;
+    return rowPlaces[e.code] || 0;
   }
   // The key of an event, the keypad by its position.
   function keyOf(e) {
-    if (e.code === 'NumpadEnter') return 0x100;
+    if (e.code === 'NumpadEnter') return keyCode.KeypadEnter;
     const pad = /^Numpad([0-9])$/.exec(e.code);
-    if (pad) return 0x130 + Number(pad[1]);
-    if (e.code === 'NumpadDecimal') return 0x13A;
+    if (pad) return keyCode.Keypad0 + Number(pad[1]);
+    if (e.code === 'NumpadDecimal') return keyCode.KeypadPeriod;
     if (e.key in keyNames) return keyNames[e.key];
     if (/^[a-zA-Z]$/.test(e.key)) return e.key.toLowerCase().charCodeAt(0);
     return -1;
@@ -177,21 +192,24 @@
     else stage.requestFullscreen().catch(shown);
   });
   // Keys reach the game while the focus is on the page, the canvas or the
-  // name field; a button or another field keeps its own. Tab is the page's.
+  // name field; a button or another field keeps its own, and so does the
+  // help while it is open. Tab is the page's.
   function forGame(target) {
     return target === document.body || target === document.documentElement || target === canvas ||
            target === stage || target === nameField || target === null;
   }
   window.addEventListener('keydown', e => {
+    if (helpKey(e)) return;
     if (state.ended || e.isComposing || e.keyCode === 229 || e.metaKey) return;
     if (!forGame(e.target) || e.key === 'Tab') return;
     const key = keyOf(e);
     const chars = [...e.key];
     const types = chars.length === 1 && (e.ctrlKey === e.altKey);  // AltGr gives both
-    const numLock = key >= 0x130 && key <= 0x13A && types;
+    const numLock = key >= keyCode.Keypad0 && key <= keyCode.KeypadPeriod && types;
     const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
     const letter = key >= 97 && key <= 122;
     const browserFn = key >= kF1 && key < kF1 + 12 && key !== kF1 + 10;
+    if (letter && !types) return;  // a shortcut of the browser
     if (types || (key >= 0 && !letter && !browserFn)) e.preventDefault();
     push(kKey, key, mods, (e.repeat ? 1 : 0) | (numLock ? 2 : 0), rowPlace(e));
     if (types) push(kText, chars[0].codePointAt(0));
@@ -238,27 +256,54 @@
   // The name field: while the game asks for a name, a focused text field
   // opens the device's on-screen keyboard. What it types reaches the game
   // as typed keys: a physical keyboard's keys as ever (their keydown
-  // keeps the field empty), an on-screen keyboard's text, composed or
-  // inserted, as the difference between the field and what was sent.
+  // keeps the field empty), an on-screen keyboard's or a paste's text as the
+  // difference between the field and what was sent. The field keeps what
+  // the game keeps: characters the game takes (qv_typed_code), at most the
+  // 20 of a name; the rest is dropped from it as it comes. A word being
+  // composed is sent as it changes, so the name line shows what the field
+  // shows; the field itself is trimmed once the word is committed.
   const nameField = document.getElementById('type');
-  let sent = '';
+  const kLongestName = 20;
+  let sent = [];
   function focusName() {
+    if (!help.hidden) return;  // closing the help gives the field the focus
     if (document.activeElement !== nameField) nameField.focus({ preventScroll: true });
   }
-  function sendText() {
-    const now = [...nameField.value], was = [...sent];
+  function taken(ch) {
+    return _qv_typed_code(ch.codePointAt(0)) > 0;
+  }
+  // The name the field holds: its characters the game takes, up to the
+  // longest name; with where the field's caret falls in it.
+  function keptName() {
+    const value = nameField.value, caret = nameField.selectionEnd ?? value.length;
+    const name = [];
+    let at = 0, nameCaret = 0;
+    for (const ch of value) {
+      if (name.length < kLongestName && taken(ch)) name.push(ch);
+      at += ch.length;
+      if (at <= caret) nameCaret = name.length;
+    }
+    return { name, caret: nameCaret };
+  }
+  function sendText(composing) {
+    const { name, caret } = keptName();
     let same = 0;
-    while (same < now.length && same < was.length && now[same] === was[same]) same++;
-    for (let i = same; i < was.length; i++) type(kKey, keyNames.Backspace);
-    for (const ch of now.slice(same)) type(kText, ch.codePointAt(0));
-    sent = nameField.value;
+    while (same < name.length && same < sent.length && name[same] === sent[same]) same++;
+    for (let i = same; i < sent.length; i++) type(kKey, keyNames.Backspace);
+    for (const ch of name.slice(same)) type(kText, ch.codePointAt(0));
+    sent = name;
+    const text = name.join('');
+    if (!composing && nameField.value !== text) {
+      nameField.value = text;
+      const at = name.slice(0, caret).join('').length;
+      nameField.setSelectionRange(at, at);
+    }
   }
   nameField.addEventListener('input', e => {
-    if (!state.entering || e.isComposing) return;
-    sendText();
+    if (state.entering) sendText(e.isComposing);
   });
   nameField.addEventListener('compositionend', () => {
-    if (state.entering) sendText();
+    if (state.entering) sendText(false);
   });
   nameField.addEventListener('keydown', e => {
     if (!state.entering || !(e.isComposing || e.keyCode === 229)) return;
@@ -268,17 +313,22 @@
       type(kKey, keyNames.Enter);
     }
   });
+  // The field is out of the page (and of what a screen reader finds) while
+  // no name is asked.
   Module.qvTextEntry = on => guarded(() => {
     state.entering = !!on;
     nameField.value = '';
-    sent = '';
+    sent = [];
     if (on) {
       announce('Type your name for the high scores, then Enter.');
+      nameField.hidden = false;
       nameField.tabIndex = 0;
       focusName();
     } else {
+      const had = document.activeElement === nameField;
       nameField.tabIndex = -1;
-      if (document.activeElement === nameField) canvas.focus({ preventScroll: true });
+      nameField.hidden = true;
+      if (had) canvas.focus({ preventScroll: true });
     }
   });
   // A name being typed when the tab goes is ended as Enter ends it, so it is
@@ -300,10 +350,10 @@
   const folder = '/scores';
   const kTransferMs = 10000;
   let failTransfer = null;
+  const openTransaction = window.IDBDatabase ? IDBDatabase.prototype.transaction : null;
   if (window.IDBDatabase) {
-    const open = IDBDatabase.prototype.transaction;
     IDBDatabase.prototype.transaction = function (...args) {
-      const tx = open.apply(this, args);
+      const tx = openTransaction.apply(this, args);
       if (this.name === folder) {
         tx.addEventListener('abort', () => failTransfer && failTransfer());
         tx.addEventListener('error', () => failTransfer && failTransfer());
@@ -459,27 +509,37 @@
   };
   Module.qvLoad = () => (leaving ? Promise.resolve(1) : (transfers = transfers.then(() => safely(load))));
   // A save reads, ranks and stores the folder under one lock that every tab
-  // of the page shares, so two wins at once are both kept. Waiting for the
-  // lock ends after kTransferMs; the save then goes on without it.
-  let unlock = null;
-  Module.qvLock = () => new Promise(resolve => {
-    if (!navigator.locks || unlock || leaving) {
-      resolve(0);
-      return;
-    }
-    let done = false;
-    const timer = setTimeout(() => { done = true; resolve(0); }, kTransferMs);
-    navigator.locks.request('quarvellon-scores', () => new Promise(release => {
-      if (done) {
-        release();
+  // of the page shares, so two wins at once are both kept; the download
+  // reads under it too. Waiting for the lock ends after kTransferMs; the
+  // save then goes on without it. Resolves to the lock's release, or null.
+  function lockScores() {
+    return new Promise(resolve => {
+      if (!navigator.locks) {
+        resolve(null);
         return;
       }
-      done = true;
-      clearTimeout(timer);
+      let done = false;
+      const timer = setTimeout(() => { done = true; resolve(null); }, kTransferMs);
+      navigator.locks.request('quarvellon-scores', () => new Promise(release => {
+        if (done) {
+          release();
+          return;
+        }
+        done = true;
+        clearTimeout(timer);
+        resolve(release);
+      })).catch(() => { if (!done) { done = true; clearTimeout(timer); resolve(null); } });
+    });
+  }
+  let unlock = null;
+  Module.qvLock = () => {
+    if (unlock || leaving) return Promise.resolve(0);
+    return lockScores().then(release => {
+      if (!release) return 0;
       unlock = release;
-      resolve(1);
-    })).catch(() => { if (!done) { done = true; clearTimeout(timer); resolve(0); } });
-  });
+      return 1;
+    });
+  };
   Module.qvUnlock = () => {
     const release = unlock;
     unlock = null;
@@ -513,21 +573,109 @@
   });
 
   button('fullscreen', () => Module.qvToggleFullScreen());
-  // How to play, over the picture until closed.
-  const help = document.getElementById('help');
-  button('how', () => {
-    help.hidden = !help.hidden;
-    if (!help.hidden) document.getElementById('help-close').focus();
-  });
-  button('help-close', () => {
+  // How to play: a dialog over the picture until closed. While it is open
+  // keys stay with it and the focus inside it; Escape or its button close
+  // it, and the focus goes back where it was: the name field during a name
+  // entry (so a phone's keyboard comes back), the control that opened it
+  // from the keyboard, else the game.
+  const how = document.getElementById('how'), helpClose = document.getElementById('help-close');
+  let helpReturn = null;
+  function openHelp(byKeyboard) {
+    const was = document.activeElement;
+    helpReturn = byKeyboard && was && was !== document.body && !stage.contains(was) ? was : null;
+    help.hidden = false;
+    how.setAttribute('aria-expanded', 'true');
+    helpClose.focus({ preventScroll: true });
+  }
+  function closeHelp() {
+    if (help.hidden) return;
     help.hidden = true;
-    canvas.focus({ preventScroll: true });
+    how.setAttribute('aria-expanded', 'false');
+    const back = state.entering ? nameField : helpReturn && helpReturn.isConnected ? helpReturn : canvas;
+    helpReturn = null;
+    back.focus({ preventScroll: true });
+  }
+  // The keys of the open help; true when the key is its own.
+  function helpKey(e) {
+    if (help.hidden) return false;
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      closeHelp();
+    } else if (e.key === 'Tab') {
+      e.preventDefault();
+      helpClose.focus({ preventScroll: true });
+    }
+    return true;
+  }
+  document.addEventListener('focusin', e => {
+    if (!help.hidden && !help.contains(e.target)) helpClose.focus({ preventScroll: true });
   });
-  button('download', () => {
-    let bytes;
+  // Text an input method still sends to the name field goes nowhere.
+  document.addEventListener('beforeinput', e => {
+    if (!help.hidden) e.preventDefault();
+  }, true);
+  how.addEventListener('click', e => {
+    if (help.hidden) openHelp(e.detail === 0);
+    else closeHelp();
+  });
+  helpClose.addEventListener('click', closeHelp);
+  // The file as stored: read under the lock the stores use, from IndexedDB
+  // when a store of any tab there is newer than this tab's copy, else this
+  // tab's (which holds a store the browser refused).
+  function storedFile() {
+    return new Promise(resolve => {
+      let timer = null;
+      const settle = file => {
+        if (timer === null) return;
+        clearTimeout(timer);
+        timer = null;
+        resolve(file);
+      };
+      timer = setTimeout(() => settle(null), kTransferMs);
+      try {
+        const request = indexedDB.open(folder);
+        request.onerror = () => settle(null);
+        request.onsuccess = () => {
+          const db = request.result;
+          if (!db.objectStoreNames.contains('FILE_DATA')) {
+            db.close();
+            settle(null);
+            return;
+          }
+          const get = openTransaction.call(db, 'FILE_DATA', 'readonly').objectStore('FILE_DATA')
+            .get(folder + '/vornhigh.kvx');
+          get.onsuccess = () => {
+            db.close();
+            const entry = get.result;
+            settle(entry && entry.contents ? { time: Number(entry.timestamp), bytes: entry.contents } : null);
+          };
+          get.onerror = () => { db.close(); settle(null); };
+        };
+      } catch (e) {
+        settle(null);
+      }
+    });
+  }
+  async function scoresToDownload() {
+    const release = await lockScores();
     try {
-      bytes = FS.readFile(folder + '/vornhigh.kvx');
-    } catch (e) {
+      const stored = window.indexedDB ? await storedFile() : null;
+      let local = null;
+      try {
+        const file = folder + '/vornhigh.kvx';
+        local = { time: Number(FS.stat(file).mtime), bytes: FS.readFile(file) };
+      } catch (e) {
+        // Not in this tab's folder.
+      }
+      return stored && (!local || stored.time > local.time) ? stored.bytes : local && local.bytes;
+    } finally {
+      if (release) release();
+    }
+  }
+  button('download', async () => {
+    const bytes = await safely(scoresToDownload);
+    if (bytes === 0) return;  // named on the page
+    if (!bytes) {
       note('No high scores are stored yet.', false);
       return;
     }

@@ -1,10 +1,10 @@
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/entry/options.h"
 #include "app/frame/frame.h"
@@ -25,19 +25,29 @@ int usage_error(const std::string& program, const std::string& why) {
 }
 
 bool is_directory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::error_code ec;
+  return std::filesystem::is_directory(qv::platform::utf8_path(path), ec);
+}
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(qv::platform::utf8_path(path), ec);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace qv::platform;
-  // First of all, so that a quit signal during start-up takes the quit path.
+  // First of all, so that a quit signal during start-up takes the quit path
+  // and the lines below reach the console.
+  host::use_parent_console();
   host::install_quit_signals();
 
   const std::string program = "quarvellon";
-  qv::Options options = qv::parse_options(argc, argv);
+  const std::vector<std::string> args = host::arguments(argc, argv);
+  std::vector<const char*> arg_ptrs;
+  for (const std::string& a : args) arg_ptrs.push_back(a.c_str());
+  qv::Options options = qv::parse_options(static_cast<int>(arg_ptrs.size()), arg_ptrs.data());
   switch (options.action) {
     case qv::Options::Help:
       std::fputs(qv::usage_text(program).c_str(), stdout);
@@ -55,15 +65,15 @@ int main(int argc, char** argv) {
   set_locations(choose_locations(gather_location_inputs(options.scores, options.data_dir)));
   // The game starts without the title font as it always has; the console
   // says why its titles look as they do.
-  struct stat font;
-  if (!options.data_dir.empty() && stat((options.data_dir + "/" + kFontName).c_str(), &font) != 0)
+  if (!options.data_dir.empty() && !exists(options.data_dir + "/" + kFontName))
     std::fprintf(stderr, "%s: --data-dir: the title font %s is not in '%s'\n", program.c_str(), kFontName,
                  options.data_dir.c_str());
 
   // The colour-vision aid: as last chosen, or on for this run with
   // --symbols; F9 changes it and the choice is written back.
-  const std::string settings_file =
-      settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const std::string settings_file = !locations().settings_file.empty()
+                                        ? locations().settings_file
+                                        : settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   Settings settings = settings_file.empty() ? Settings{} : load_settings(settings_file);
   set_symbols(settings.symbols || options.symbols);
   set_symbols_keeper([settings_file, settings](bool on) mutable {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/hosts/paths.h"
+
 #ifndef QV_VERSION
 #define QV_VERSION "unknown"
 #endif
@@ -112,12 +114,8 @@ std::string usage_text(const std::string& program) {
          "  --data-dir DIR    read the title font BOLD.CHR from DIR\n"
          "  -h, --help        show this help and exit\n"
          "  --version         show the version and exit\n"
-         "\n"
-         "Started in a folder that holds BOLD.CHR, the game keeps its high scores\n"
-         "(vornhigh.kvx) there; otherwise in $XDG_DATA_HOME/quarvellon\n"
-         "(~/.local/share/quarvellon). F12 saves a screenshot beside them.\n"
-         "Settings are kept in $XDG_CONFIG_HOME/quarvellon/settings\n"
-         "(~/.config/quarvellon/settings).\n";
+         "\n" +
+         platform::locations_help();
 }
 
 std::string version_text() {

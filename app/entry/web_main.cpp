@@ -5,7 +5,8 @@
 // one documented moment: the first wait after a name entry ended
 // (WebMoments::name_entered), and once more when the program ends. The
 // page's upload button hands a file here; it replaces the tables only when
-// it is a whole high-score file, and never while a name is being typed.
+// it is a whole high-score file (judge_highs_file), and never while a name
+// is being typed.
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -17,7 +18,6 @@
 #include "app/frame/frame.h"
 #include "menu/highs.h"
 #include "platform/backends/browser/web_backend.h"
-#include "platform/backends/browser/web_scores.h"
 #include "platform/hosts/browser/web_file_host.h"
 #include "platform/hosts/paths.h"
 #include "platform/machine/machine.h"
@@ -87,8 +87,9 @@ void on_idle() {
 // is refused (the reason goes to the page). The running game takes it at its
 // next wait outside a name entry; after the end it replaces the file at once.
 extern "C" EMSCRIPTEN_KEEPALIVE int qv_upload(const std::uint8_t* bytes, int size) {
-  std::string why;
-  if (size < 0 || !qv::platform::scores_file_valid(bytes, static_cast<std::size_t>(size), why)) {
+  // The loader's rule, and a whole file: a cut one is taken for a broken upload.
+  std::string why = "its size is negative";
+  if (size < 0 || qv::judge_highs_file(bytes, static_cast<std::size_t>(size), &why) != qv::HighsFileKind::whole) {
     std::string text = "This is not a high-score file of the game (" + why + "); nothing was changed.";
     page_note(kNoteError, text.c_str());
     return 0;

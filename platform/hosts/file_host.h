@@ -13,14 +13,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qv::platform {
 
 // What lies at a path, symbolic links followed.
 enum class HostKind {
-  missing,  // nothing (and no link either)
+  missing,  // nothing, or a link to a name where nothing lies yet, in a folder that exists
   regular,  // a regular file
-  other,    // anything else: a directory, a FIFO, a device, a link that leads nowhere
+  other,    // anything else: a directory, a FIFO, a device, a link into no folder
 };
 HostKind host_kind(const char* path);
 
@@ -50,6 +51,27 @@ bool host_link_refused(const char* path);
 // meaningful when `now` is ok); false gives the update up.
 using HostCompose = std::function<bool(HostRead now, const std::string& now_bytes, std::string& content)>;
 
+// A version of a file as an update read it (`bytes` meaningful when `state`
+// is ok).
+struct HostVersion {
+  HostRead state = HostRead::missing;
+  std::string bytes;
+};
+// What an update is to add to the file as it is now. First its own change
+// (`own`). Once its content has taken the file's place and the version it
+// displaced was not the one it was made from (another process saved
+// meanwhile, without the lock), `own` is false: the update's own change is
+// in, and what is to be added is what `displaced` holds beyond `base`, the
+// version the update's content `put` was made from. The file as it is now
+// may hold some of that already, beyond what `put` added.
+struct HostAddition {
+  bool own = true;
+  HostVersion displaced, base, put;
+};
+// Builds the new content from the file as it is now and what is to be
+// added; false gives the update up.
+using HostMerge = std::function<bool(const HostVersion& now, const HostAddition& add, std::string& content)>;
+
 // One update of a file. From its start to its end, updates of the same file
 // by other processes wait (for a while: one that holds the lock too long is
 // not waited for); destroying it ends the update and removes anything it
@@ -69,8 +91,22 @@ class HostUpdate {
     HostRead state = read(now, limit);
     return compose(state, now, content) && write(content.data(), content.size());
   }
+  // Makes merge's content the file's content, as write() does, so that the
+  // update's own change enters the file once, whatever other processes do
+  // meanwhile: merge is called with the file as it is now (at most `limit`
+  // bytes) and the own change, and again whenever the file changed before the
+  // content was in place (the own change again) or the content displaced a
+  // version saved meanwhile (what that version added). A round that adds
+  // nothing to the file as it is ends the update.
+  virtual bool write_merged(const HostMerge& merge, std::size_t limit) {
+    HostVersion now;
+    now.state = read(now.bytes, limit);
+    std::string content;
+    return merge(now, HostAddition{}, content) && write(content.data(), content.size());
+  }
   // Makes `n` bytes the file's content: a new version beside the old one,
-  // with the old one's permissions and owner, put in its place in one step;
+  // with the old one's permission bits (no set-ID or sticky bit) and owner,
+  // put in its place in one step;
   // where the folder takes no new file, or the owner cannot be kept, a
   // checked write in place. False when any step failed: after a failed
   // replace the old file is as it was, after a failed write in place it may
@@ -79,7 +115,7 @@ class HostUpdate {
 };
 
 // Starts an update of `path`. A symbolic link is followed: the file it leads
-// to is updated, in that file's folder. Temporary files that earlier runs
+// to is updated (made, when it does not exist yet), in that file's folder. Temporary files that earlier runs
 // left beside the file are removed. nullptr when `path` is something that
 // cannot be written: not a regular file, a link that leads nowhere, or a
 // refused link (host_link_refused).
@@ -94,8 +130,22 @@ void host_tidy(const char* path);
 // why not, in the system's words. Leaves nothing behind.
 std::string host_cannot_create(const char* path);
 
+// Puts `bytes` in a new file in folder `dir` ("" the current one) under the
+// first of `names` that is not taken, complete before it has its name: it is
+// written through its own handle under a hidden temporary name, flushed,
+// then given the name, which never replaces a file. The file gets the
+// permissions a plain new file gets. True with the file's path in
+// `message`; false with the reason, or an empty `message` when every name
+// is taken.
+bool host_save_new(const std::string& dir, const std::vector<std::string>& names, const std::string& bytes,
+                   std::string& message);
+
 // Test seam: `observer` is called at the named steps of an update
-// (the lock "waited out" and given up, the file "read", the new version "synced", "renaming" it into place); nullptr for none.
+// (the lock "waited out" and given up, the file "read", the new version "synced", "renaming" it into place,
+// the new version and the old one "exchanged"); nullptr for none.
 void host_set_step_observer(void (*observer)(const char* step));
+// Test seam: how long an update waits for another one's lock before it goes
+// on without it; 0 or less for the usual 5 s.
+void host_set_lock_wait(int ms);
 
 }  // namespace qv::platform

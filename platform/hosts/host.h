@@ -1,10 +1,24 @@
 // Services of the host system that are not a backend's: the process's quit
 // signals and the text console. host_posix.cpp implements them for POSIX
-// systems; a platform without signals or a terminal (the browser) links a
-// file of its own that implements the same functions.
+// systems, host_windows.cpp for Windows (the console's events and the end
+// of the session as quit signals); a platform without signals or a
+// terminal (the browser) links a file of its own that implements the same
+// functions.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace qv::platform::host {
+
+// A program without a console of its own (a Windows program with windows)
+// writes its standard output and errors to the console of the process that
+// started it, where there is one; elsewhere there is nothing to do. First
+// thing in main.
+void use_parent_console();
+// The program's arguments as UTF-8, its name first (on Windows taken from
+// the wide command line: `argv` is in the ANSI code page there).
+std::vector<std::string> arguments(int argc, char** argv);
 
 // SIGINT, SIGTERM and SIGHUP become quit requests: the next input service
 // ends the program's run through its quit path. Installed first thing in

@@ -1,16 +1,8 @@
 #include "platform/hosts/paths.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
-#include <vector>
 
 namespace qv::platform {
 
@@ -20,33 +12,49 @@ Locations current;
 
 namespace fs = std::filesystem;
 
-std::string join(const std::string& dir, const std::string& name) {
-  return dir.empty() ? name : (fs::path(dir) / name).string();
+// `name` in `dir`, joined with `separator` unless `dir` ends in one: the
+// same on every system, so that either layout is worked out anywhere.
+std::string join(const std::string& dir, const std::string& name, char separator = '/') {
+  if (dir.empty()) return name;
+  const char last = dir.back();
+  return last == '/' || last == separator ? dir + name : dir + separator + name;
 }
 
 std::string parent_of(const std::string& path) {
-  const fs::path dir = fs::path(path).parent_path();
-  return dir.empty() ? "." : dir.string();
+  const fs::path dir = utf8_path(path).parent_path();
+  return dir.empty() ? "." : path_utf8(dir);
 }
 
-bool file_exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Makes `dir` and its missing parents, private to the user as the XDG base
-// directories are.
-void make_dirs(const std::string& dir) {
-  fs::path part;
-  for (const fs::path& step : fs::path(dir)) {
-    part /= step;
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+// Windows: everything beside the program when its folder holds the font
+// and takes new files (a portable copy), whichever folder it was started
+// from; otherwise the user's application data and pictures folders.
+Locations choose_windows_locations(const LocationInputs& in) {
+  auto has_font = [&](const std::string& dir) { return in.has_font && in.has_font(dir); };
+  Locations where;
+  const bool beside_program = !in.exe_dir.empty() && has_font(in.exe_dir);
+  const bool portable = beside_program && in.exe_dir_writable;
+  if (!in.data_dir_option.empty())
+    where.font_dir = in.data_dir_option;
+  else if (beside_program)
+    where.font_dir = in.exe_dir;
+  const std::string own = portable ? in.exe_dir
+                          : in.app_data.empty() ? std::string()
+                                                : join(in.app_data, "Quarvellon", '\\');
+  if (!in.scores_option.empty()) {
+    where.scores_file = in.scores_option;
+  } else if (!own.empty()) {
+    where.scores_file = join(own, kScoresName, '\\');
+    where.make_scores_dir = !portable;
   }
+  if (!own.empty()) where.settings_file = join(own, "settings", '\\');
+  if (!portable && !in.pictures_dir.empty()) where.shots_dir = join(in.pictures_dir, "Quarvellon", '\\');
+  return where;
 }
 
 }  // namespace
 
 Locations choose_locations(const LocationInputs& in) {
+  if (in.windows) return choose_windows_locations(in);
   auto has_font = [&](const std::string& dir) { return in.has_font && in.has_font(dir); };
   Locations where;
   if (!in.data_dir_option.empty()) {
@@ -75,27 +83,6 @@ Locations choose_locations(const LocationInputs& in) {
   return where;
 }
 
-LocationInputs gather_location_inputs(const std::string& scores_option,
-                                      const std::string& data_dir_option) {
-  LocationInputs in;
-  in.cwd_has_font = file_exists(kFontName);
-  in.exe_dir = executable_dir();
-  if (const char* x = std::getenv("XDG_DATA_HOME")) in.xdg_data_home = x;
-  if (const char* h = std::getenv("HOME"); h && *h) {
-    in.home = h;
-  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
-    in.home = pw->pw_dir;
-  }
-  in.scores_option = scores_option;
-  in.data_dir_option = data_dir_option;
-  in.has_font = [](const std::string& dir) { return file_exists(join(dir, kFontName)); };
-  if (!in.cwd_has_font) {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    in.pictures_dir = desktop_pictures_dir(config ? config : "", in.home);
-  }
-  return in;
-}
-
 void set_locations(const Locations& where) { current = where; }
 const Locations& locations() { return current; }
 
@@ -116,16 +103,13 @@ std::string resolve_font_dir(const char* requested) {
 
 std::string scores_dir(bool make) {
   std::string dir = parent_of(current.scores_file);
-  if (make && current.make_scores_dir) make_dirs(dir);
+  if (make && current.make_scores_dir) make_folders(dir, true);
   return dir;
 }
 
 std::string screenshots_dir(bool make) {
   if (current.shots_dir.empty()) return scores_dir(make);
-  if (make) {
-    std::error_code ignored;  // a folder that cannot be made fails the write
-    std::filesystem::create_directories(current.shots_dir, ignored);
-  }
+  if (make) make_folders(current.shots_dir, false);  // a folder that cannot be made fails the write
   return current.shots_dir;
 }
 
@@ -181,38 +165,18 @@ std::string user_dirs_pictures(const std::string& text, const std::string& home)
   return found;
 }
 
+fs::path utf8_path(const std::string& path) {
+  return fs::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string path_utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 std::string xdg_base_dir(const std::string& value, const std::string& home, const char* fallback) {
   if (!value.empty() && value[0] == '/') return value;
   return home.empty() ? std::string() : join(home, fallback);
-}
-
-std::string desktop_pictures_dir(const std::string& xdg_config_home, const std::string& home) {
-  const std::string config = xdg_base_dir(xdg_config_home, home, ".config");
-  // Only a regular file is read (a FIFO is never waited on), and only its
-  // first 64 KiB: the file is a few lines long.
-  int fd = -1;
-  if (!config.empty()) fd = open(join(config, "user-dirs.dirs").c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd >= 0) {
-    struct stat st;
-    std::string text;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-      char buf[4096];
-      ssize_t n;
-      while (text.size() < 65536 && (n = read(fd, buf, sizeof buf)) > 0)
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    if (std::string dir = user_dirs_pictures(text, home); !dir.empty()) return dir;
-  }
-  return home.empty() ? std::string() : join(home, "Pictures");
-}
-
-std::string executable_dir() {
-  std::vector<char> buf(4096);
-  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n <= 0 || static_cast<std::size_t>(n) >= buf.size() - 1) return "";
-  std::string exe(buf.data(), static_cast<std::size_t>(n));
-  return parent_of(exe);
 }
 
 }  // namespace qv::platform

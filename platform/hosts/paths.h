@@ -1,10 +1,14 @@
 // Where the program's files live. Started from a folder that holds the title
 // font, everything stays in that folder; otherwise the font comes from the
 // installed data folder and the high-score file from the user's data folder
-// ($XDG_DATA_HOME/quarvellon). The file services and initgraph ask this
-// layer where a name is; the game keeps using bare names.
+// ($XDG_DATA_HOME/quarvellon). On Windows the program's own folder decides:
+// a portable copy keeps everything beside itself, an installed one uses
+// %APPDATA%\Quarvellon and the user's pictures folder. The file services
+// and initgraph ask this layer where a name is; the game keeps using bare
+// names. Paths are UTF-8 on every system.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -20,6 +24,7 @@ struct Locations {
   std::string scores_file = kScoresName;
   bool make_scores_dir = false;         // create the file's folder when it is to be written
   std::string shots_dir;                // F12 pictures; "" = beside the scores
+  std::string settings_file;            // the settings; "" = the desktop's (settings_path)
 };
 
 // What the choice depends on, gathered from the process by
@@ -33,9 +38,15 @@ struct LocationInputs {
   std::string data_dir_option;         // --data-dir DIR, "" not given
   std::function<bool(const std::string&)> has_font;  // a folder holds BOLD.CHR
   std::string pictures_dir;            // the desktop's pictures folder, "" unknown
+  // Windows: the program's own folder decides, not the current one.
+  bool windows = false;
+  bool exe_dir_writable = false;       // the player's files can be kept beside the program
+                                       // (it takes new files, not under Program Files)
+  std::string app_data;                // the user's roaming application data, "" unknown
 };
 
 Locations choose_locations(const LocationInputs& in);
+// The inputs of the running program (paths_posix.cpp, paths_windows.cpp).
 LocationInputs gather_location_inputs(const std::string& scores_option,
                                       const std::string& data_dir_option);
 
@@ -66,7 +77,7 @@ std::string screenshots_dir(bool make = false);
 // "$HOME/..." or absolute path, the last one set winning; "" when none is
 // set in that form. Nothing in the text is run or expanded but $HOME.
 std::string user_dirs_pictures(const std::string& text, const std::string& home);
-// The desktop's pictures folder: XDG_PICTURES_DIR from
+// The desktop's pictures folder (POSIX systems): XDG_PICTURES_DIR from
 // $XDG_CONFIG_HOME/user-dirs.dirs (~/.config by default), else ~/Pictures;
 // "" without a home.
 std::string desktop_pictures_dir(const std::string& xdg_config_home, const std::string& home);
@@ -75,7 +86,22 @@ std::string desktop_pictures_dir(const std::string& xdg_config_home, const std::
 // "" without either.
 std::string xdg_base_dir(const std::string& value, const std::string& home, const char* fallback);
 
-// Folder of the running program, from /proc/self/exe; "" when unknown.
+// Where the running system's program keeps its files, as --help says it
+// (paths_posix.cpp, paths_windows.cpp).
+std::string locations_help();
+
+// Folder of the running program (/proc/self/exe; on Windows the module's
+// file name); "" when unknown.
 std::string executable_dir();
+
+// Makes `dir` and its missing parents, private to the user when
+// `private_to_user` (as the XDG base folders are). A folder that cannot be
+// made is left to the write that follows, which then fails.
+void make_folders(const std::string& dir, bool private_to_user);
+
+// A UTF-8 path as a path of the system and back (on Windows the
+// filesystem library's narrow strings are not UTF-8).
+std::filesystem::path utf8_path(const std::string& path);
+std::string path_utf8(const std::filesystem::path& path);
 
 }  // namespace qv::platform

@@ -1,15 +1,12 @@
 #include "platform/hosts/settings.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <sstream>
 
+#include "platform/hosts/file_host.h"
 #include "platform/hosts/paths.h"
 
 namespace qv::platform {
@@ -35,51 +32,37 @@ std::string settings_path(const char* xdg_config_home, const char* home) {
   // Only an absolute home counts: the file is found again from any folder.
   const std::string base = xdg_base_dir(xdg_config_home ? xdg_config_home : "",
                                         home && home[0] == '/' ? home : "", ".config");
-  return base.empty() ? base : (std::filesystem::path(base) / "quarvellon" / "settings").string();
+  // Joined with '/' on every system: an XDG path is a POSIX one.
+  if (base.empty()) return base;
+  return base + (base.back() == '/' ? "" : "/") + "quarvellon/settings";
 }
 
 Settings load_settings(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
   // A settings file is a few bytes; anything far larger is not one.
-  std::string text(4096, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  std::string text;
+  if (host_read(path.c_str(), text, 4096) != HostRead::ok) return {};
   return parse_settings(text);
 }
 
+// The file replaced in one step by the file host, as the high-score file
+// is (a new version beside it, put in its place).
 bool save_settings(const std::string& path, const Settings& settings, std::string& why) {
   namespace fs = std::filesystem;
-  const fs::path target(path);
+  const fs::path target = utf8_path(path);
   std::error_code ec;
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
   if (ec) {
-    why = target.parent_path().string() + ": " + ec.message();
+    why = path_utf8(target.parent_path()) + ": " + ec.message();
     return false;
   }
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    why = path + ": " + std::strerror(errno);
-    return false;
-  }
+  std::unique_ptr<HostUpdate> update = host_begin_update(path.c_str());
   const std::string text = format_settings(settings);
-  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-            fsync(fd) == 0;
-  int err = errno;
-  if (close(fd) != 0 && ok) {
-    err = errno;
-    ok = false;
+  if (!update || !update->write(text.data(), text.size())) {
+    why = path + ": " + (update ? host_cannot_create(path.c_str()) : std::string(std::strerror(EINVAL)));
+    if (why.size() == path.size() + 2) why += "not written";
+    return false;
   }
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (!ok) {
-    why = path + ": " + std::strerror(err);
-    unlink(temp.c_str());
-  }
-  return ok;
+  return true;
 }
 
 }  // namespace qv::platform

@@ -18,10 +18,12 @@ std::string format_settings(const Settings& settings);
 // $XDG_CONFIG_HOME/quarvellon/settings, ~/.config when XDG_CONFIG_HOME is
 // unset or not an absolute path; "" with neither.
 std::string settings_path(const char* xdg_config_home, const char* home);
-// The settings in `path`; the defaults when it cannot be read.
+// The settings in `path` (a regular file only, never waited on); the
+// defaults when it cannot be read.
 Settings load_settings(const std::string& path);
-// Replaces `path` atomically (a temporary file in the same folder, then a
-// rename), making its folder first; false with a reason on failure.
+// Replaces `path` atomically through the file host, as the high-score file
+// is (a hidden temporary in the same folder put in its place), making its
+// folder first; false with a reason on failure.
 bool save_settings(const std::string& path, const Settings& settings, std::string& why);
 
 }  // namespace qv::platform

@@ -10,9 +10,10 @@ namespace qv::platform {
 
 namespace {
 
-// Writes `w` x `h` pixels of 0xAARRGGBB as RGB or, with `alpha`, RGBA.
+// `w` x `h` pixels of 0xAARRGGBB as RGB or, with `alpha`, RGBA, to the
+// file at `path` or, with `memory`, into it.
 bool write_pixels(const std::string& path, const std::uint32_t* argb, int w, int h, bool alpha,
-                  std::string& error) {
+                  std::string& error, std::string* memory = nullptr) {
   const std::size_t channels = alpha ? 4 : 3;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * channels);
   for (std::size_t i = 0; i < static_cast<std::size_t>(w) * static_cast<std::size_t>(h); ++i) {
@@ -27,9 +28,18 @@ bool write_pixels(const std::string& path, const std::uint32_t* argb, int w, int
   image.width = static_cast<png_uint_32>(w);
   image.height = static_cast<png_uint_32>(h);
   image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, bytes.data(),
-                               static_cast<png_int_32>(static_cast<std::size_t>(w) * channels), nullptr)) {
-    error = path + ": " + image.message;
+  const auto stride = static_cast<png_int_32>(static_cast<std::size_t>(w) * channels);
+  bool written;
+  if (memory) {
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    memory->resize(size);
+    written = png_image_write_to_memory(&image, memory->data(), &size, 0, bytes.data(), stride, nullptr);
+    memory->resize(written ? size : 0);
+  } else {
+    written = png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), stride, nullptr);
+  }
+  if (!written) {
+    error = (memory ? std::string("PNG") : path) + ": " + image.message;
     png_image_free(&image);
     return false;
   }
@@ -52,6 +62,12 @@ bool write_frame_png(const std::string& path, const Frame& frame, std::string& e
   std::vector<std::uint32_t> rgb(kWidth * kHeight);
   render_rgb(frame, rgb.data());
   return write_png(path, rgb.data(), kWidth, kHeight, error);
+}
+
+bool encode_frame_png(const Frame& frame, std::string& bytes, std::string& error) {
+  std::vector<std::uint32_t> rgb(kWidth * kHeight);
+  render_rgb(frame, rgb.data());
+  return write_pixels("", rgb.data(), kWidth, kHeight, false, error, &bytes);
 }
 
 Frame current_frame() {

@@ -19,6 +19,8 @@ bool write_png_rgba(const std::string& path, const std::uint32_t* argb, int w, i
 
 // The frame as the window would show it (640 x 480, pointer included).
 bool write_frame_png(const std::string& path, const Frame& frame, std::string& error);
+// The same PNG file's bytes, in memory.
+bool encode_frame_png(const Frame& frame, std::string& bytes, std::string& error);
 
 // The machine's current picture: surface, DAC and the pointer if it is shown.
 Frame current_frame();

@@ -1,5 +1,6 @@
 #include "platform/services/files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -87,6 +88,15 @@ int file_read_word(FileIn* f) {
   return static_cast<short>(static_cast<unsigned short>(lo | (hi << 8)));
 }
 
+std::size_t file_read_block(void* buf, std::size_t n, FileIn* f) {
+  if (!buf || !f) return 0;
+  const std::size_t got = std::min(n, f->bytes.size() - f->at);
+  std::memcpy(buf, f->bytes.data() + f->at, got);
+  f->at += got;
+  if (got < n) f->ended = true;
+  return got;
+}
+
 bool file_ended(const FileIn* f) { return !f || f->ended; }
 
 void file_rewind(FileIn* f) {
@@ -142,6 +152,29 @@ bool file_commit_composed(FileOut* f, const FileCompose& compose) {
         const bool usable = state == HostRead::ok && file_access(f->path.c_str(), kFileRead | kFileWrite) == 0;
         f->bytes.clear();
         if (!compose(usable ? &now : nullptr, f)) return false;
+        content = f->bytes;
+        return true;
+      },
+      kReadLimit);
+}
+
+bool file_commit_merged(FileOut* f, const FileMerge& merge) {
+  if (!f) return false;
+  std::unique_ptr<FileOut> own(f);
+  return f->update->write_merged(
+      [&](const platform::HostVersion& now, const platform::HostAddition& add, std::string& content) {
+        FileIn at_now{now.bytes}, displaced{add.displaced.bytes}, base{add.base.bytes}, put{add.put.bytes};
+        const bool usable = now.state == HostRead::ok && file_access(f->path.c_str(), kFileRead | kFileWrite) == 0;
+        auto in = [](const platform::HostVersion& v, FileIn& file) { return v.state == HostRead::ok ? &file : nullptr; };
+        FileAdded added;
+        added.own = add.own;
+        if (!add.own) {
+          added.displaced = in(add.displaced, displaced);
+          added.base = in(add.base, base);
+          added.put = in(add.put, put);
+        }
+        f->bytes.clear();
+        if (!merge(usable ? &at_now : nullptr, added, f)) return false;
         content = f->bytes;
         return true;
       },

@@ -20,8 +20,9 @@ constexpr int kFileRead = 4;
 int file_access(const char* path, int mode);
 
 // True when something other than a regular file lies at `path`: a
-// directory, a FIFO, a device, a symbolic link that leads nowhere or to one
-// of those. Such a path cannot be opened.
+// directory, a FIFO, a device, a symbolic link into a folder that does not
+// exist or to one of those. Such a path cannot be opened. (A link to a file
+// not made yet, in a folder that exists, is a missing file.)
 bool file_unusable(const char* path);
 
 // True when `path` is a symbolic link that the kernel's protected-symlinks
@@ -51,6 +52,9 @@ char* file_read_line(char* buf, int n, FileIn* f);
 // A 16-bit word, low byte first, as a signed number; -1 when the two bytes
 // cannot be read.
 int file_read_word(FileIn* f);
+// Reads up to `n` bytes into `buf`; the number read, fewer only at the end
+// of the file.
+std::size_t file_read_block(void* buf, std::size_t n, FileIn* f);
 // True once a read has met the end of the file before it had what it asked
 // for: a line without its newline (and shorter than the limit) or a word
 // without both bytes.
@@ -86,6 +90,27 @@ using FileCompose = std::function<bool(FileIn* now, FileOut* out)>;
 // is built again from the changed file. False when compose gave up or the
 // writing failed.
 bool file_commit_composed(FileOut* f, const FileCompose& compose);
+// What a merging save adds to the file as it is now: first its own change
+// (`own`); then, once its version has taken the file's place and displaced
+// a version another game saved meanwhile, what `displaced` holds beyond
+// `base`, the file this save's version `put` was built from (each nullptr
+// when missing or unreadable). The file as it is now may hold some of that
+// already, beyond what `put` added.
+struct FileAdded {
+  bool own = true;
+  FileIn* displaced = nullptr;
+  FileIn* base = nullptr;
+  FileIn* put = nullptr;
+};
+// Builds the new version from the file as it is now (`now` as for
+// FileCompose) and what is to be added, writing it into `out`; false gives
+// the save up.
+using FileMerge = std::function<bool(FileIn* now, const FileAdded& add, FileOut* out)>;
+// Puts the new version `merge` builds in place, as file_commit does, so that
+// the save's own change enters the file once whatever other games' saves do:
+// built again from the file when it changed first, and built with what a
+// displaced version added. False when merge gave up or the writing failed.
+bool file_commit_merged(FileOut* f, const FileMerge& merge);
 // Drops the new version; the old file stays as it was.
 void file_discard(FileOut* f);
 

@@ -1,6 +1,7 @@
 // The browser build's files name no folder of the machine that built them,
 // and its data package is named by the data's hash, so that two builds of
-// the same sources are the same bytes.
+// the same sources are the same bytes. The page has a description and loads
+// its program deferred.
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -26,4 +27,13 @@ test('the data package is named by the hash of its data', () => {
                 hash.slice(20, 32)].join('-');
   const js = fs.readFileSync(path.join(WEB_ROOT, 'quarvellon.js'), 'utf8');
   assert.deepEqual(js.match(/"package_uuid":"([^"]*)"/g), [`"package_uuid":"${uuid}"`]);
+});
+
+test('the page describes itself and loads its program without holding up the first paint', () => {
+  const html = fs.readFileSync(path.join(WEB_ROOT, 'index.html'), 'utf8');
+  const description = /<meta name="description" content="([^"]*)">/.exec(html);
+  assert.ok(description && description[1].length >= 50, 'a meta description');
+  const scripts = [...html.matchAll(/<script\b([^>]*)>/g)].map(m => m[1]).filter(a => /src="quarvellon\.js/.test(a));
+  assert.equal(scripts.length, 1);
+  assert.match(scripts[0], /\b(defer|async)\b/);
 });

@@ -4,14 +4,15 @@
 // the tables kept when a tab goes or the storage is full or two tabs win at
 // once, and the page's buttons reached by Tab.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { serve } from './server.mjs';
-import { BLACK, BOARD, DEFAULT_RECORD, GO, PEG, SECOND, START_GAME, Screen,
-         VIEW_HIGHSCORES, WEB_ROOT, hiddenRow, hole, launch, launchBrowser, record, renderHeadless, watchErrors } from './support.mjs';
+import { BLACK, BOARD, DEFAULT_RECORD, SECOND, SOURCE_DIR, START_GAME, Screen, VIEW_HIGHSCORES, WEB_ROOT,
+         launch, launchBrowser, record, renderHeadless, watchErrors, winToName } from './support.mjs';
 
 let server, browser, menu;
 
@@ -87,24 +88,6 @@ class Mouse {
   }
 }
 
-// A four-hole game won in its second row with `hand`, up to the name entry.
-async function winToName({ page, screen }, hand) {
-  const hidden = hiddenRow(SECOND);
-  await hand.tap(...START_GAME);
-  await screen.waitPixels([[270, 445], [210, 60]], [BLACK, BOARD], 'the board');
-  for (const [row, guess] of [[0, [2, 6, 7, 1]], [1, hidden]]) {
-    // The dragged peg hangs 18 pixels below right of the point.
-    for (let j = 0; j < 4; j++) {
-      const [x, y] = hole(row, j);
-      await hand.drag([28, 117 + 41 * (guess[j] - 1)], [x - 18, y - 18]);
-    }
-    await screen.waitPixels([0, 1, 2, 3].map(j => hole(row, j)), guess.map(c => PEG[c - 1]), `pegs of row ${row}`);
-    await hand.tap(...GO);
-  }
-  await screen.waitPixels([0, 1, 2, 3].map(j => [270 + 45 * j, 33]), hidden.map(c => PEG[c - 1]), 'the revealed row');
-  await hand.tap(320, 240);  // the pause ends, the name is asked
-  await page.waitForFunction(() => quarvellon.entering && quarvellon.waiting);
-}
 async function key(page, name, code) {
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: name, code: name, windowsVirtualKeyCode: code,
@@ -287,6 +270,103 @@ test('installable, and played offline after one visit', async () => {
   fs.rmSync(profile, { recursive: true, force: true });
 });
 
+// The files the server hands out, and a later build of them: the same
+// program, its page changed, named anew by the release step.
+const SERVED = /^(index\.html|sw\.js|manifest\.webmanifest|icon-[a-z0-9-]+\.png|quarvellon\.(js|wasm|data))(\.br|\.gz)?$/;
+function laterBuild(root) {
+  const source = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-web-source-'));
+  try {
+    fs.cpSync(path.join(SOURCE_DIR, 'web'), path.join(source, 'web'), { recursive: true });
+    fs.appendFileSync(path.join(source, 'web', 'index.html'), '<!-- a later build -->\n');
+    execFileSync('node', [path.join(SOURCE_DIR, 'tools', 'web_release.mjs'), source, root], { stdio: 'pipe' });
+  } finally {
+    fs.rmSync(source, { recursive: true, force: true });
+  }
+}
+
+test('right after an update a reload without a network plays the new build; the old one is kept while a tab runs it', async () => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-web-site-'));
+  for (const name of fs.readdirSync(WEB_ROOT))
+    if (SERVED.test(name)) fs.copyFileSync(path.join(WEB_ROOT, name), path.join(root, name));
+  const site = await serve(root);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qv-web-update-'));
+  const context = await launch(profile);
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    const errors = watchErrors(page);
+    const screen = new Screen(page);
+    const build = () => page.evaluate(() => document.documentElement.dataset.build);
+    // The caches of builds.
+    const kept = () => page.evaluate(() => caches.keys().then(names => names.filter(n => /^quarvellon-[0-9a-f]+$/.test(n))));
+    const started = p => p.waitForFunction(() => window.quarvellon && quarvellon.waiting && quarvellon.frames > 0);
+    await page.clock.setFixedTime(SECOND * 1000);
+    await page.goto(site.url);
+    await started(page);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.reload();
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    const old = await build();
+    // The service workers' versions as the browser reports them.
+    const versions = new Map();
+    let changed = () => {};
+    const cdp = await context.newCDPSession(page);
+    cdp.on('ServiceWorker.workerVersionUpdated', ({ versions: list }) => {
+      for (const v of list) versions.set(v.versionId, v.status);
+      changed();
+    });
+    await cdp.send('ServiceWorker.enable');
+    const activated = () => [...versions].filter(([, status]) => status === 'activated').map(([id]) => id);
+    const until = test => new Promise(resolve => {
+      changed = () => { if (test()) resolve(); };
+      changed();
+    });
+    await until(() => activated().length > 0);
+    const oldWorker = activated()[0];
+    const other = await context.newPage();
+    await other.goto(site.url);
+    await started(other);
+
+    laterBuild(root);
+    await page.bringToFront();
+    await page.reload();
+    await started(page);
+    const fresh = await build();
+    assert.notEqual(fresh, old, 'the page runs the new build');
+    await context.setOffline(true);
+    await page.reload();
+    assert.equal(await build(), fresh, 'offline at once, the build last loaded');
+    await screen.waitPicture(menu, 'the menu offline');
+    await started(page);
+    await screen.click(...START_GAME);
+    await screen.waitPixels([[270, 445], [210, 60]], [BLACK, BOARD], 'the board offline');
+    // Back online, the new build's worker takes the page over; the other
+    // tab still runs the old build, whose files stay until it goes.
+    await context.setOffline(false);
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then(r => r.update()));
+    await until(() => activated().some(id => id !== oldWorker));
+    assert.deepEqual((await kept()).sort(), [`quarvellon-${old}`, `quarvellon-${fresh}`].sort());
+    await other.close();
+    // Until the closed tab's lock is gone, then until the next load the new
+    // build's worker answers has removed the old cache.
+    await page.evaluate(async lock => {
+      while ((await navigator.locks.query()).held.some(l => l.name === lock))
+        await new Promise(resolve => setTimeout(resolve, 20));
+    }, `quarvellon-build-${old}`);
+    await page.reload();
+    await started(page);
+    await page.evaluate(async name => {
+      while ((await caches.keys()).includes(name)) await new Promise(resolve => setTimeout(resolve, 20));
+    }, `quarvellon-${old}`);
+    assert.deepEqual(await kept(), [`quarvellon-${fresh}`]);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    site.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+});
+
 test('a tab closed during name entry keeps the name typed so far', async () => {
   const game = await open({ viewport: { width: 1300, height: 1010 } });
   await winToName(game, new Mouse(game.page, game.screen));
@@ -328,29 +408,44 @@ test('a store the browser aborts (a full quota) is named on the page, and the ga
   await game.context.close();
 });
 
-test('two tabs winning at once keep both wins', async () => {
+test('two tabs winning at once keep both wins, and each tab downloads both', async () => {
   const first = await open({ viewport: { width: 1300, height: 1010 } });
   const page = await first.context.newPage();
   await page.clock.setFixedTime(SECOND * 1000);
   await page.goto(server.url);
   await page.waitForFunction(() => window.quarvellon && quarvellon.waiting && quarvellon.frames > 0);
   const second = { page, screen: new Screen(page) };
+  // A tab behind another gets its input only at the browser's once-a-second
+  // wake-ups of background tabs: each tab plays in front.
+  await first.page.bringToFront();
   await winToName(first, new Mouse(first.page, first.screen));
-  await winToName(second, new Mouse(second.page, second.screen));
   await first.screen.typeKey('A');
+  await second.page.bringToFront();
+  await winToName(second, new Mouse(second.page, second.screen));
   await second.screen.typeKey('B');
-  await first.page.waitForTimeout(50);
+  for (const g of [first, second]) await g.page.waitForFunction(() => quarvellon.settled());
   await Promise.all([first.page.keyboard.press('Enter'), second.page.keyboard.press('Enter')]);
+  const stored = 'The high scores are stored.';
   for (const g of [first, second]) {
+    await g.page.bringToFront();
     await g.screen.waitPixels([[22, 460]], [BOARD], 'the menu');
     await waiting(g.page);
+    await g.page.waitForFunction(text => quarvellon.said.includes(text), stored);
+  }
+  const both = got => got.equals(table('A', 'B')) || got.equals(table('B', 'A'));
+  // Each tab's download right after is the file as stored, the other tab's
+  // win in it.
+  for (const [what, g] of [['first', first], ['second', second]]) {
+    await g.page.bringToFront();
+    const got = await download(g.page);
+    assert.ok(both(got), `${what} tab: both names: ${got.toString('latin1', 0, 30)}`);
   }
   // What the browser keeps, as a new tab reads it.
   const third = await first.context.newPage();
   await third.goto(server.url);
   await third.waitForFunction(() => window.quarvellon && quarvellon.waiting);
   const got = await download(third);
-  assert.ok(got.equals(table('A', 'B')) || got.equals(table('B', 'A')), `both names: ${got.toString('latin1', 0, 30)}`);
+  assert.ok(both(got), `both names: ${got.toString('latin1', 0, 30)}`);
   await first.context.close();
 });
 

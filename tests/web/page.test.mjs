@@ -96,7 +96,9 @@ test('the page loads without errors and shows the menu as the headless render do
   const idle = await counts();
   await page.waitForTimeout(1500);
   assert.deepEqual(await counts(), idle);
+  // The download reads the stored file under the stores' lock, then answers.
   await page.click('#download');
+  await page.waitForFunction(() => document.getElementById('note').textContent !== '');
   assert.match(await page.textContent('#note'), /No high scores are stored yet/);
 
   const fullScreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
@@ -163,6 +165,8 @@ test('a damaged upload is refused and changes nothing; a whole file is taken', a
     ['cut short', WON_FILE.subarray(0, WON_FILE.length - 1)],
     ['a byte too many', Buffer.concat([WON_FILE, Buffer.from([0])])],
     ['a name without its newline', Buffer.from('X'.repeat(30))],
+    ['4 KB of zeros', Buffer.alloc(4096)],
+    ['a zero byte in a name', Buffer.concat([record('A\0B', 1, 2), ...Array(19).fill(DEFAULT_RECORD)])],
   ]) {
     await upload('vornhigh.kvx', bytes);
     await page.waitForFunction(() => /not a high-score file/.test(document.getElementById('note').textContent));
@@ -186,6 +190,14 @@ test('a damaged upload is refused and changes nothing; a whole file is taken', a
   await page.keyboard.press('Space');
   await page.keyboard.press('Space');
   await screen.waitPixels([[22, 460]], [BOARD], 'the menu');
+  // Row counts and times of the whole 16-bit range, as the desktop game loads them.
+  const full = Buffer.concat(Array.from({ length: 20 }, (_, i) =>
+    record(i % 2 ? '' : 'R'.repeat(20), [-32768, -1, 0, 1000, 32767][i % 5], [32767, -32768, -5, 0][i % 4])));
+  await page.evaluate(() => { document.getElementById('note').textContent = ''; });
+  await upload('vornhigh.kvx', full);
+  await page.waitForFunction(() => /uploaded/.test(document.getElementById('note').textContent));
+  assert.deepEqual(await download(), full);
+  await page.evaluate(() => { document.getElementById('note').textContent = ''; });
   await upload('vornhigh.kvx', WON_FILE);
   await page.waitForFunction(() => /uploaded/.test(document.getElementById('note').textContent));
   await waiting();

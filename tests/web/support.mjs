@@ -103,6 +103,11 @@ export async function launchBrowser() {
   return chromium.launch({ executablePath: CHROMIUM, headless: true, args: LAUNCH_ARGS });
 }
 
+// Until the program in `page` has taken every input record and waits.
+export async function settled(page) {
+  await page.waitForFunction(() => quarvellon.settled());
+}
+
 // Console errors and page errors of `page`, collected.
 export function watchErrors(page) {
   const errors = [];
@@ -192,15 +197,18 @@ export class Screen {
     const hex = a => a.map(c => c.toString(16).padStart(6, '0')).join(' ');
     throw new Error(`${what}: got ${hex(got)}, wanted ${hex(want)}`);
   }
-  // Waits until the canvas equals `expected` (RGB); throws naming the first
+  // Waits until the canvas equals `expected` (RGB), or only its pixels
+  // inside `box` ([x0, y0, x1, y1], inclusive); throws naming the first
   // differing pixel.
-  async waitPicture(expected, what, timeout = 10000) {
+  async waitPicture(expected, what, timeout = 10000, box = [0, 0, 639, 479]) {
     const end = Date.now() + timeout;
+    const [x0, y0, x1, y1] = box;
     let first = -1;
     for (;;) {
       const got = await this.rgb();
       first = -1;
-      for (let i = 0; i < got.length; i++) if (got[i] !== expected[i]) { first = i; break; }
+      for (let y = y0; y <= y1 && first < 0; y++)
+        for (let i = 3 * (640 * y + x0); i < 3 * (640 * y + x1 + 1); i++) if (got[i] !== expected[i]) { first = i; break; }
       if (first < 0) return;
       if (Date.now() > end) {
         const p = Math.floor(first / 3);
@@ -245,4 +253,23 @@ export function keyPegs(hidden, guess) {
     common += Math.min(hidden.filter(h => h === c).length, guess.filter(g => g === c).length);
   return [...Array(blacks).fill(BLACK), ...Array(common - blacks).fill(WHITE),
           ...Array(4 - common).fill(BOARD)];
+}
+
+// A four-hole game won in its second row with `hand`, up to the name entry.
+export async function winToName({ page, screen }, hand) {
+  const hidden = hiddenRow(SECOND);
+  await hand.tap(...START_GAME);
+  await screen.waitPixels([[270, 445], [210, 60]], [BLACK, BOARD], 'the board');
+  for (const [row, guess] of [[0, [2, 6, 7, 1]], [1, hidden]]) {
+    // The dragged peg hangs 18 pixels below right of the point.
+    for (let j = 0; j < 4; j++) {
+      const [x, y] = hole(row, j);
+      await hand.drag([28, 117 + 41 * (guess[j] - 1)], [x - 18, y - 18]);
+    }
+    await screen.waitPixels([0, 1, 2, 3].map(j => hole(row, j)), guess.map(c => PEG[c - 1]), `pegs of row ${row}`);
+    await hand.tap(...GO);
+  }
+  await screen.waitPixels([0, 1, 2, 3].map(j => [270 + 45 * j, 33]), hidden.map(c => PEG[c - 1]), 'the revealed row');
+  await hand.tap(320, 240);  // the pause ends, the name is asked
+  await page.waitForFunction(() => quarvellon.entering && quarvellon.waiting);
 }

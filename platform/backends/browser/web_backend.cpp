@@ -24,8 +24,6 @@ namespace qv::platform {
 
 namespace {
 
-// Record kinds, as web/page.js writes them.
-enum Record { kMove = 1, kButton = 2, kKey = 3, kText = 4, kSymbols = 6 };
 constexpr int kRecordInts = 5;
 constexpr int kMaxRecords = 256;
 
@@ -57,6 +55,13 @@ EM_JS(double, page_calendar_ms, (), {
 EM_JS(double, page_now_ms, (), {
   return performance.now();
 });
+
+// The code page 437 code a typed character gives the program, or -1 for a
+// character it does not take: one without a code, or a control code.
+int typed_code(int unicode) {
+  int code = unicode > 0 ? unicode_to_cp437(static_cast<char32_t>(unicode)) : -1;
+  return code < 32 || code == 127 ? -1 : code;
+}
 
 class WebBackend : public Backend {
  public:
@@ -121,17 +126,17 @@ void WebBackend::pump() {
     for (int i = 0; i < n; ++i) {
       const int* r = &records_[static_cast<std::size_t>(i) * kRecordInts];
       switch (r[0]) {
-        case kMove:
+        case web_record::Move:
           row_key_alone();
           motion(r[1], r[2]);
           break;
-        case kButton: {
+        case web_record::Button: {
           row_key_alone();
           motion(r[3], r[4]);
           queue_input(InputEvent::button_change(r[1], r[2] != 0));
           break;
         }
-        case kKey: {
+        case web_record::Key: {
           row_key_alone();
           KeyStroke press;
           press.key = r[1];
@@ -154,8 +159,8 @@ void WebBackend::pump() {
           row_key_waiting_ = action.kind == KeyAction::Ignore && r[4] != 0;
           break;
         }
-        case kText:
-          if (int code = unicode_to_cp437(static_cast<char32_t>(r[1])); code > 0)
+        case web_record::Text:
+          if (int code = typed_code(r[1]); code > 0)
             queue_key(code, -1, text_position_, text_stroke_);
           else if (row_key_waiting_)
             queue_key(kNoCode, -1, text_position_, text_stroke_);
@@ -164,7 +169,7 @@ void WebBackend::pump() {
           text_position_ = 0;
           text_stroke_ = InputEvent::Press;
           break;
-        case kSymbols:
+        case web_record::Symbols:
           row_key_alone();
           queue_input(InputEvent::symbols(r[1] != 0 ? 1 : 0));
           break;
@@ -211,3 +216,9 @@ std::unique_ptr<Backend> make_web_backend(WebMoments moments) {
 }
 
 }  // namespace qv::platform
+
+// For the page's name field: what a typed character gives the name (the
+// field keeps only the characters the program takes).
+extern "C" EMSCRIPTEN_KEEPALIVE int qv_typed_code(int unicode) {
+  return qv::platform::typed_code(unicode);
+}

@@ -9,6 +9,19 @@
 
 namespace qv::platform {
 
+// The kinds of the records web/page.js queues: five integers each, the kind
+// first. The page's table of them is generated from this header (with the
+// key:: names of keys.h and the scan:: codes of pc_keys.h) by
+// tools/web_codes.mjs.
+namespace web_record {
+constexpr int Wake = 0;     // nothing; the program looks at what the page handed over
+constexpr int Move = 1;     // x, y
+constexpr int Button = 2;   // button, down, x, y
+constexpr int Key = 3;      // key:: code, modifiers, repeat and Num Lock, place
+constexpr int Text = 4;     // a character the key typed (Unicode)
+constexpr int Symbols = 6;  // the colour-vision aid on or off
+}  // namespace web_record
+
 // The moments at which the backend calls its entry point back, both just
 // before the program waits for input.
 struct WebMoments {

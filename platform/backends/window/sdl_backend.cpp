@@ -9,7 +9,6 @@
 #include "platform/backends/window/sdl_backend.h"
 
 #include <SDL.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -213,8 +212,7 @@ void SdlBackend::block(int ms) {
   check_connection();
   if (video_gone()) return;
   if (!motion_held_ && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
-    pollfd fds[2] = {{x_fd_, POLLIN, 0}, {host::quit_wake_fd(), POLLIN, 0}};
-    ::poll(fds, fds[1].fd >= 0 ? 2 : 1, ms == kNoTimeout ? -1 : std::max(ms, 1));
+    x11::wait(ms == kNoTimeout ? -1 : std::max(ms, 1));
     pump_due_ = true;
   }
   pump();

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xproto.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -136,6 +137,12 @@ int watch(SDL_Window* window) {
   for (auto& set : g_dropped) set.reset();
   for (int type : kWired) g_wire[type] = XESetWireToEvent(g_display, type, on_wire);
   return g_fd;
+}
+
+void wait(int ms) {
+  if (g_fd < 0) return;
+  pollfd fds[2] = {{g_fd, POLLIN, 0}, {host::quit_wake_fd(), POLLIN, 0}};
+  ::poll(fds, fds[1].fd >= 0 ? 2 : 1, ms);
 }
 
 void unwatch() {

@@ -3,6 +3,8 @@
 // the loss of the X server or of the window, which Xlib would otherwise
 // answer by ending the process at once (tables unsaved, exit code 1), a
 // server that no longer answers, and whether a window manager runs.
+// sdl_x11.cpp implements it over Xlib; where SDL never runs on X11
+// (Windows), sdl_x11_none.cpp answers as for a window not on X11.
 #pragma once
 
 #include <SDL.h>
@@ -12,6 +14,10 @@ namespace qv::platform::x11 {
 // Starts watching the display of `window`; returns the connection's
 // descriptor, or -1 when the window is not on X11 (nothing is watched).
 int watch(SDL_Window* window);
+// Waits until the watched connection has something to read or a quit
+// signal arrived (host::quit_wake_fd), `ms` milliseconds at most (negative:
+// no limit).
+void wait(int ms);
 // Stops watching (before the window is destroyed).
 void unwatch();
 // True once the connection to the X server or the window itself is gone;

@@ -75,7 +75,7 @@ class WebUpdate : public HostUpdate {
 
   bool write(const void* data, std::size_t n) override {
     struct stat st;
-    mode_t mode = stat(path_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    mode_t mode = stat(path_.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0644;
     int fd = open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
     if (fd < 0) return false;
     bool ok = write_all(fd, data, n);
@@ -163,5 +163,6 @@ std::string host_cannot_create(const char* path) {
 }
 
 void host_set_step_observer(void (*)(const char*)) {}
+void host_set_lock_wait(int) {}
 
 }  // namespace qv::platform

@@ -15,6 +15,9 @@ EM_JS(void, page_console, (const char* text), {
 
 }  // namespace
 
+void use_parent_console() {}
+
+std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv + argc}; }
 void install_quit_signals() {}
 bool quit_signalled() { return false; }
 void reset_quit_signal() {}

@@ -28,8 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How long an update waits for another process's update of the same file.
+// How long an update waits for another process's update of the same file
+// (host_set_lock_wait sets it for tests).
 constexpr int kLockWaitMs = 5000;
+int lock_wait_ms = kLockWaitMs;
 constexpr int kLockStepMs = 10;
 // How often an update composes its content again for a file that keeps
 // changing under it.
@@ -141,12 +143,13 @@ bool follow_links(const fs::path& path, fs::path& out, bool* refused = nullptr) 
 }
 
 bool resolve(const char* path, Target& t) {
-  // D-save-link: a symbolic link is written through, to the file it leads to.
+  // D-save-link: a symbolic link is written through, to the file it leads to
+  // (made there when it does not exist yet).
   fs::path p;
   if (!follow_links(path, p)) return false;
   if (p != fs::path(path)) {
     std::error_code ec;
-    p = fs::canonical(p, ec);
+    p = fs::weakly_canonical(p, ec);
     if (ec) return false;
   }
   t.path = p;
@@ -208,7 +211,7 @@ class FolderLock {
     if (fd_ < 0) return;
     for (int waited = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += kLockStepMs) {
       if (errno != EWOULDBLOCK && errno != EINTR) return;
-      if (waited >= kLockWaitMs) {
+      if (waited >= lock_wait_ms) {
         step("waited out");
         return;
       }
@@ -248,15 +251,29 @@ void remove_temporaries(const Target& t) {
 bool folder_refuses(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
 // What an update saw at the target.
-struct Seen {
-  HostRead state;
-  std::string bytes;
-  bool operator==(const Seen& o) const { return state == o.state && (state != HostRead::ok || bytes == o.bytes); }
-};
+using Seen = HostVersion;
+
+bool same(const Seen& a, const Seen& b) { return a.state == b.state && (a.state != HostRead::ok || a.bytes == b.bytes); }
 
 Seen seen_at(const fs::path& path, std::size_t limit) {
   Seen s;
   s.state = host_read(path.c_str(), s.bytes, limit);
+  return s;
+}
+
+// The file open at `fd`, from its start.
+Seen seen_through(int fd, std::size_t limit) {
+  Seen s;
+  s.state = HostRead::ok;
+  char buf[4096];
+  for (off_t at = 0; s.bytes.size() < limit;) {
+    ssize_t n = pread(fd, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) s.state = HostRead::refused;
+    if (n <= 0) break;
+    s.bytes.append(buf, std::min(static_cast<std::size_t>(n), limit - s.bytes.size()));
+    at += n;
+  }
   return s;
 }
 
@@ -265,26 +282,54 @@ Seen seen_at(const fs::path& path, std::size_t limit) {
 // of was another update's.
 enum class Outcome { done, failed, in_place, changed, swapped };
 
-// A temporary beside the target, removed unless renamed into place.
+// A temporary beside the target, removed unless renamed into place: the file
+// its name holds when it is dropped is removed only when it is still the one
+// expected there (this update's new version, or the file exchanged out).
 struct Temp {
   int fd = -1;
   std::string name;
+  struct stat at_name{};
   ~Temp() {
     if (fd >= 0) close(fd);
-    if (!name.empty()) unlink(name.c_str());
+    struct stat there;
+    if (!name.empty() && lstat(name.c_str(), &there) == 0 && same_file(there, at_name)) unlink(name.c_str());
   }
 };
 
 // Puts a complete temporary in the target's place. Where the system can,
 // the two are exchanged in one step and the file taken out of place is
 // looked at: anything but `expect` was saved by another update meanwhile,
-// and is handed back in `displaced` for this update to compose from.
+// and is handed back in `displaced` for this update to merge.
 Outcome put_in_place(const Target& t, Temp& temp, const Seen& expect, Seen& displaced, std::size_t limit) {
   if (expect.state != HostRead::missing) {
+    // The file about to be displaced, held open: it is read through this
+    // descriptor, whatever a tidy or another save does with its new name.
+    const int held = open_regular(t.path.c_str(), O_RDONLY);
+    struct stat held_st{};
+    if (held >= 0 && fstat(held, &held_st) != 0) held_st = {};
     if (renameat2(AT_FDCWD, temp.name.c_str(), AT_FDCWD, t.path.c_str(), RENAME_EXCHANGE) == 0) {
-      displaced = seen_at(temp.name, limit);
-      return displaced == expect ? Outcome::done : Outcome::swapped;
+      step("exchanged");
+      struct stat there;
+      const bool at_name = lstat(temp.name.c_str(), &there) == 0;
+      if (at_name && !(held >= 0 && same_file(there, held_st))) {
+        // Another save put its file in place between the opening and the
+        // exchange: that one is the file displaced.
+        temp.at_name = there;
+        displaced = seen_at(temp.name, limit);
+      } else if (held >= 0) {
+        // The file held (its name may be gone: a tidy took it once its own
+        // save had ended).
+        temp.at_name = held_st;
+        displaced = seen_through(held, limit);
+      }
+      // Nothing readable: nothing is known to add, and nothing is made up.
+      if (displaced.state != HostRead::ok) displaced = expect;
+      if (held >= 0) close(held);
+      return same(displaced, expect) ? Outcome::done : Outcome::swapped;
     }
+    const int err = errno;
+    if (held >= 0) close(held);
+    errno = err;
   } else if (renameat2(AT_FDCWD, temp.name.c_str(), AT_FDCWD, t.path.c_str(), RENAME_NOREPLACE) == 0) {
     temp.name.clear();
     return Outcome::done;
@@ -310,10 +355,17 @@ Outcome replace(const Target& t, const struct stat* old, const std::string& data
     temp.name.clear();
     return folder_refuses(errno) ? Outcome::in_place : Outcome::failed;
   }
+  if (fstat(temp.fd, &temp.at_name) != 0) {
+    unlink(temp.name.c_str());
+    temp.name.clear();
+    return Outcome::failed;
+  }
 
   mode_t mode;
   if (old) {
-    mode = old->st_mode & 07777;
+    // The permission bits only: a set-user-ID, set-group-ID or sticky bit
+    // is never carried onto a new file.
+    mode = old->st_mode & 0777;
   } else {
     mode_t mask = umask(0);
     umask(mask);
@@ -326,7 +378,7 @@ Outcome replace(const Target& t, const struct stat* old, const std::string& data
         fchown(temp.fd, old->st_uid, old->st_gid) != 0)
       return Outcome::in_place;  // another user's file is not taken over
   }
-  fchmod(temp.fd, mode);  // after the owner, which may clear set-id bits
+  fchmod(temp.fd, mode);  // after the owner
 
   {
     SizeSignalIgnored quiet;
@@ -334,7 +386,7 @@ Outcome replace(const Target& t, const struct stat* old, const std::string& data
   }
   step("synced");
   displaced = seen_at(t.path, limit);
-  if (!(displaced == expect)) return Outcome::changed;
+  if (!same(displaced, expect)) return Outcome::changed;
   step("renaming");
   Outcome o = put_in_place(t, temp, expect, displaced, limit);
   if (o != Outcome::failed && dir_fd >= 0) fsync(dir_fd);
@@ -367,39 +419,58 @@ class PosixUpdate : public HostUpdate {
 
   bool write(const void* data, std::size_t n) override {
     const std::string content(static_cast<const char*>(data), n);
-    return write_composed([&](HostRead, const std::string&, std::string& out) {
+    return write_merged([&](const Seen&, const HostAddition&, std::string& out) {
       out = content;
       return true;
     }, kWholeFile);
   }
 
-  // Composes from the file as it is, and again from whatever another
-  // update put there before this one's content was in place.
+  // A compose of the file as it is: after this content displaced another
+  // update's version, composed again from that version.
   bool write_composed(const HostCompose& compose, std::size_t limit) override {
-    Seen base = seen_at(target_.path, limit);
+    return write_merged([&](const Seen& now, const HostAddition& add, std::string& out) {
+      if (!add.own && same(now, add.put)) return compose(add.displaced.state, add.displaced.bytes, out);
+      return compose(now.state, now.bytes, out);
+    }, limit);
+  }
+
+  // Merges into the file as it is; again whenever it changed before this
+  // content was in place, and, once it is in place, with whatever the
+  // version it displaced had added, until a round finds nothing to add.
+  bool write_merged(const HostMerge& merge, std::size_t limit) override {
+    Seen now = seen_at(target_.path, limit);
     step("read");
-    Seen expect = base;
+    HostAddition add;
     for (int round = 0; round < kComposeRounds; ++round) {
       std::string content;
-      if (!compose(base.state, base.bytes, content)) return false;
+      if (!merge(now, add, content)) return false;
+      if (!add.own && now.state == HostRead::ok && content == now.bytes) return true;
       struct stat old;
       bool exists = stat(target_.path.c_str(), &old) == 0;
       if (exists && !S_ISREG(old.st_mode)) return false;
       Seen displaced;
-      Outcome o = replace(target_, exists ? &old : nullptr, content, expect, displaced, limit, lock_.fd());
+      Outcome o = replace(target_, exists ? &old : nullptr, content, now, displaced, limit, lock_.fd());
       // D-save-in-place: a folder that takes no new file gets a checked write in place.
       if (o == Outcome::in_place) {
         if (!exists) return false;
-        Seen now = seen_at(target_.path, limit);
-        if (now == expect) return write_in_place(target_, content);
-        base = expect = now;
+        Seen again = seen_at(target_.path, limit);
+        if (same(again, now)) return write_in_place(target_, content);
+        now = again;
         continue;
       }
       if (o == Outcome::done || o == Outcome::failed) return o == Outcome::done;
-      // Compose again from the other update's file; where this content took
-      // its place, this content is what the next round replaces.
-      base = displaced;
-      expect = o == Outcome::swapped ? Seen{HostRead::ok, content} : displaced;
+      if (o == Outcome::changed) {
+        // Nothing of this round went in: the same addition, to the file as it is.
+        now = displaced;
+        continue;
+      }
+      // This content is in place; the version it displaced is merged into
+      // it, not this update's own change again.
+      add.own = false;
+      add.displaced = std::move(displaced);
+      add.base = std::move(now);
+      add.put = Seen{HostRead::ok, content};
+      now = add.put;
     }
     return false;
   }
@@ -414,8 +485,15 @@ class PosixUpdate : public HostUpdate {
 HostKind host_kind(const char* path) {
   struct stat st;
   if (lstat(path, &st) != 0) return errno == ENOENT || errno == ENOTDIR ? HostKind::missing : HostKind::other;
-  if (stat(path, &st) != 0) return HostKind::other;
-  return S_ISREG(st.st_mode) ? HostKind::regular : HostKind::other;
+  if (stat(path, &st) == 0) return S_ISREG(st.st_mode) ? HostKind::regular : HostKind::other;
+  // A link, followed as links are, to a name in an existing folder where
+  // nothing lies yet: a file not made yet.
+  fs::path end;
+  struct stat dir;
+  if (errno == ENOENT && follow_links(path, end) && lstat(end.c_str(), &st) != 0 && errno == ENOENT &&
+      stat(folder_of(end).c_str(), &dir) == 0 && S_ISDIR(dir.st_mode))
+    return HostKind::missing;
+  return HostKind::other;
 }
 
 int host_access(const char* path, int mode) {
@@ -483,9 +561,66 @@ std::string host_cannot_create(const char* path) {
     probe.name.clear();
     return std::strerror(errno);
   }
+  if (fstat(probe.fd, &probe.at_name) != 0) unlink(probe.name.c_str());
   return "";
 }
 
 void host_set_step_observer(void (*observer)(const char* step)) { step_observer = observer; }
+
+void host_set_lock_wait(int ms) { lock_wait_ms = ms > 0 ? ms : kLockWaitMs; }
+
+namespace {
+
+// Gives the complete file at `from` the name `to` unless `to` exists.
+int rename_no_replace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without the flag: a hard link, which never replaces either.
+  if (link(from.c_str(), to.c_str()) != 0) return -1;
+  unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
+
+bool host_save_new(const std::string& dir, const std::vector<std::string>& names, const std::string& bytes,
+                   std::string& message) {
+  const std::string prefix = dir.empty() ? std::string() : dir + "/";
+  std::string temp = prefix + ".quarvellon-shot-XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    message = (dir.empty() ? std::string("current folder") : dir) + ": " + std::strerror(errno);
+    return false;
+  }
+  mode_t mask = umask(0);  // the file gets the mode a plain new file gets
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  bool written;
+  {
+    SizeSignalIgnored quiet;
+    written = write_all(fd, bytes.data(), bytes.size(), 0) && fsync(fd) == 0;
+  }
+  if (!written) message = temp + ": " + std::strerror(errno);
+  close(fd);
+  if (!written) {
+    unlink(temp.c_str());
+    return false;
+  }
+  for (const std::string& name : names) {
+    const std::string path = prefix + name;
+    if (rename_no_replace(temp, path) == 0) {
+      message = path;
+      return true;
+    }
+    if (errno != EEXIST) {
+      message = path + ": " + std::strerror(errno);
+      unlink(temp.c_str());
+      return false;
+    }
+  }
+  unlink(temp.c_str());
+  message.clear();
+  return false;
+}
 
 }  // namespace qv::platform

@@ -56,6 +56,11 @@ class SignalsIgnored {
 
 }  // namespace
 
+// A POSIX program always has the streams it was started with.
+void use_parent_console() {}
+
+std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 void install_quit_signals() {
   if (g_wake[0] < 0 && pipe(g_wake) == 0) {
     for (int fd : g_wake) {
