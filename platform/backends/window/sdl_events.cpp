@@ -123,6 +123,7 @@ bool SdlBackend::admit(const SDL_Event& e) {
       break;
     case SDL_KEYDOWN: {
       const SDL_Scancode sc = e.key.keysym.scancode;
+      if (!e.key.repeat && !full) key_dropped_[sc] = false;  // its release went elsewhere
       text_dropped_ = full || key_dropped_[sc];
       if (text_dropped_) {
         if (!e.key.repeat) key_dropped_[sc] = true;

@@ -195,6 +195,11 @@ void note_event(const SDL_Event& event) {
   if (!msg || msg->subsystem != SDL_SYSWM_X11 || !g_window) return;
   const XEvent& x = msg->msg.x11.event;
   if (x.type == DestroyNotify && x.xdestroywindow.window == g_window) g_lost = 1;
+  // The keyboard went elsewhere: releases of keys left out may never come.
+  if ((x.type == FocusIn || x.type == FocusOut) && x.xfocus.window == g_window) {
+    g_down[0].reset();
+    g_dropped[0].reset();
+  }
 }
 
 // The round trip under the quit alarm's timer, set to `ms` (or to what is
