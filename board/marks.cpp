@@ -100,10 +100,20 @@ bool still_shown(const Peg& p) {
   return true;
 }
 
-// The aid was switched: the pegs on screen follow. False while some noted
-// peg does not (under a dragged picture, or no longer on screen).
+// The picture a drag carries, and where it is shown.
+struct Carried {
+  void* image = nullptr;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int x = 0, y = 0;
+  bool shown = false;
+} g_carried;
+
+// The aid was switched: the pegs on screen follow, and the carried one.
+// False while some noted peg does not (no longer on screen).
 bool redraw_marks() {
   const bool on = platform::symbols_on();
+  Carried& c = g_carried;
+  if (c.image && c.shown) putimage(c.x, c.y, c.image, XOR_PUT);
   bool all = true;
   for (Peg& p : g_pegs) {
     if (p.marked == on) continue;
@@ -114,12 +124,28 @@ bool redraw_marks() {
     paint(p, on);
     p.marked = on;
   }
+  if (c.image) {
+    getimage(c.left, c.top, c.right, c.bottom, c.image);
+    if (c.shown) putimage(c.x, c.y, c.image, XOR_PUT);
+  }
   return all;
 }
 
 [[maybe_unused]] const bool g_registered = (platform::set_symbols_redraw(redraw_marks), true);
 
 }  // namespace
+
+void carry_peg(void* image, int left, int top, int right, int bottom) {
+  g_carried = Carried{image, left, top, right, bottom};
+}
+
+void carried_at(int x, int y) {
+  g_carried.x = x;
+  g_carried.y = y;
+  g_carried.shown = true;
+}
+
+void carry_end() { g_carried = Carried{}; }
 
 int mark_index(int colour, int style) {
   const int pattern = style == INTERLEAVE_FILL ? INTERLEAVE_FILL : SOLID_FILL;

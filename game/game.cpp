@@ -164,7 +164,7 @@ void game() {
     } while (y3 == kNoColour);
 
     // Drag: the image's top-left corner follows the pointer.
-    drag_image(pallo.get(), x1, y1);
+    drag_image(pallo.get(), 10, colour_y(y3) - 18, 46, colour_y(y3) + 18, x1, y1);
     pallo.reset();
 
     // Drop: only the holes of the current row take a peg.

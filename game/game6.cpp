@@ -213,7 +213,8 @@ void game6() {
       }
     } while (y3 == kNoColour);
 
-    drag_image(pallo.get(), x1, y1);
+    drag_image(pallo.get(), colour6_x(y3) - 15, colour6_y(y3) - 15, colour6_x(y3) + 15, colour6_y(y3) + 15, x1,
+               y1);
     pallo.reset();
 
     if (rivi < 10) {

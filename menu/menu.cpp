@@ -88,10 +88,12 @@ int main_menu() {
       outtextxy(320, 200, kuvaus[level]);
   };
 
-  // Keyboard play: the difficulty line, then the buttons, one column.
+  // Keyboard play: the difficulty line, then the buttons, one column; the
+  // first key stands on START GAME.
   Place places[4] = {{320, 192}};
   for (int i = 0; i < 3; ++i)
     places[i + 1] = {(alue[i][0] + alue[i][2]) / 2, (alue[i][1] + alue[i][3]) / 2};
+  places[2].home = true;
 
   mika = 0;
   for (;;) {

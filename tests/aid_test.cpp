@@ -240,6 +240,38 @@ TEST(ColourVision, SwitchedDuringADragThePegsFollowOnceThePictureIsGone) {
   EXPECT_TRUE(from_the_start == drag_with_switch(2)) << "switched over the board";
 }
 
+// F9 while a peg is carried: the carried picture is the column's peg as it
+// now shows, marked, put over the board by exclusive-or as before, and the
+// drop still leaves the board as a drag with the aid on all along does.
+TEST(ColourVision, SwitchedDuringADragTheCarriedPegFollows) {
+  auto region = [](int left, int top) {
+    std::vector<int> r;
+    for (int y = top; y <= top + 36; ++y)
+      for (int x = left; x <= left + 36; ++x) r.push_back(getpixel(x, y));
+    return r;
+  };
+  test::ScratchDir dir;
+  platform::HeadlessBackend h;
+  std::vector<int> board, column_before, column_after, carried;
+  h.wait(30).at_idle([&] {
+    board = region(252, 427);
+    column_before = region(10, 181);  // colour 3
+  });
+  h.move(28, 199).wait(30).down().wait(30).move(252, 427).wait(30);
+  h.symbols().wait(30).at_idle([&] {
+    column_after = region(10, 181);
+    carried = region(252, 427);
+  });
+  h.up().wait(30).move(470, 330).wait(100);
+  EXPECT_EQ(test::run_program(h, test::four_hole_program), platform::kScriptExhausted);
+  ASSERT_EQ(carried.size(), board.size());
+  EXPECT_NE(column_after, column_before) << "the column's peg has no mark";
+  std::vector<int> expected(board.size());
+  for (std::size_t i = 0; i < board.size(); ++i) expected[i] = board[i] ^ column_after[i];
+  EXPECT_EQ(carried, expected) << "the carried peg kept its old look";
+  EXPECT_TRUE(drag_with_switch(0) == drag_with_switch(2)) << "the drop differs";
+}
+
 // --- The settings file ---------------------------------------------------------
 
 TEST(Settings, ParseTable) {

@@ -6,7 +6,6 @@
 #include "hiiri/hiiri.h"
 #include "platform/backends/kit/rgb.h"
 #include "platform/services/graphics.h"
-#include "platform/services/input.h"
 #include "tests/support.h"
 
 namespace qv {
@@ -88,16 +87,6 @@ TEST(Frame, WindowCloseEndsLikeTheMenusExit) {
   EXPECT_EQ(test::run_program(h, program_main), 0);
   EXPECT_FALSE(machine().gfx.active);
   EXPECT_TRUE(std::filesystem::exists(dir.file("vornhigh.kvx")));
-}
-
-TEST(Frame, ClearBufferTakesEveryWaitingCode) {
-  platform::HeadlessBackend h;
-  test::Screen s(&h);
-  clear_buffer();  // nothing waiting: returns at once
-  h.key(0, 59).key('x').key(0, 80);
-  ASSERT_TRUE(kbhit());
-  clear_buffer();
-  EXPECT_FALSE(kbhit());
 }
 
 TEST(Frame, ScriptThatRunsDryEndsTheRun) {

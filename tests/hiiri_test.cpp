@@ -146,12 +146,14 @@ TEST(Keyboard, ExtendedKeysComeAsTwoCodes) {
   EXPECT_FALSE(kbhit());
 }
 
-TEST(Keyboard, ClearBufferTakesAll) {
+TEST(Keyboard, ClearBufferTakesEveryWaitingCode) {
   platform::HeadlessBackend h;
   test::Screen s(&h);
-  // Forty keys at once: more than the buffer holds; an extended key among them.
-  for (int i = 0; i < 39; ++i) h.key('a' + i % 26);
-  h.key(0, 72).wait(100).key('z');
+  clear_buffer();  // nothing waiting: returns at once
+  // Forty keys at once: more than the buffer holds; extended keys among them.
+  h.key(0, 59);
+  for (int i = 0; i < 38; ++i) h.key('a' + i % 26);
+  h.key(0, 80).wait(100).key('z');
   ASSERT_TRUE(kbhit());
   clear_buffer();
   EXPECT_FALSE(kbhit()) << "clear_buffer left a key";

@@ -91,7 +91,8 @@ TEST(KeyboardPlay, SixHoleWinIsStoredAsTheSameMouseWin) {
     int checks = 0;
     h.wait(200);
     // Tab goes round the menu in its order; Shift+Tab back.
-    h.key(9).wait(40);           // the place nearest the arrow: EXIT
+    h.key(9).wait(40);           // the first key stands on START GAME
+    h.key(9).wait(40);           // EXIT
     h.key(9).wait(40);           // round to the difficulty line
     h.key(' ').wait(100);        // six holes
     h.key(9).wait(40).key(9).wait(40).key(9).wait(40);  // VIEW, START, EXIT

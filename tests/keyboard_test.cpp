@@ -3,6 +3,7 @@
 // score file.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,7 @@ TEST(KeyboardPlay, FourHoleWinIsStoredAsTheSameMouseWin) {
     HeadlessBackend h(kSecond);
     int checks = 0;
     h.wait(200);
-    down(h);  // the arrow comes to the button nearest it: EXIT
-    up(h);    // START GAME
+    down(h);  // the first key stands on START GAME
     enter(h);
     h.wait(100);
     // A wrong guess first, placed by picking up and dropping: colour 2 held
@@ -140,8 +140,8 @@ TEST(KeyboardPlay, AMouseMoveTakesOverAtOnce) {
   std::vector<std::pair<int, int>> seen;
   auto where = [&] { h.at_idle([&] { seen.push_back({machine().mouse.x, machine().mouse.y}); }); };
   h.wait(100);
-  // The hole nearest the arrow at (320, 400), the two beyond it, then the
-  // button nearest in height.
+  // The hole nearest the arrow at (320, 400), the two beyond it, then GO!,
+  // where Right enters the buttons.
   for (int i = 0; i < 4; ++i) right(h);
   where();
   h.move(100, 300).wait(50);
@@ -151,9 +151,10 @@ TEST(KeyboardPlay, AMouseMoveTakesOverAtOnce) {
   where();
   h.at_idle([&] { EXPECT_EQ(test::row_pegs(0), test::shown_row({0, 0, 0, 0})); });
   for (int i = 0; i < 4; ++i) right(h);
+  down(h), down(h);
   enter(h);  // EXIT
   EXPECT_EQ(run(h, test::four_hole_program, dir), test::default_file());
-  const std::vector<std::pair<int, int>> want = {{585, 380}, {28, 281}, {270, 445}};
+  const std::vector<std::pair<int, int>> want = {{585, 260}, {28, 281}, {270, 445}};
   EXPECT_EQ(seen, want);
 }
 
@@ -171,10 +172,204 @@ TEST(KeyboardPlay, KeysTypedAllAtOnceActInTurn) {
     EXPECT_EQ(test::row_pegs(0), test::shown_row({5, 6, 7, 8}));
     EXPECT_EQ(test::caption_colours(test::GO), std::vector<int>{5});
   });
-  right(h);  // from the last hole to the button nearest in height: EXIT
-  enter(h);
+  right(h);  // from the last hole to GO!, not to EXIT
+  h.at_idle([&] {
+    ++checks;
+    EXPECT_EQ(machine().mouse.y, 260);
+  });
+  down(h), down(h);
+  enter(h);  // EXIT
   EXPECT_EQ(run(h, test::four_hole_program, dir), test::default_file());
-  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(checks, 2);
+}
+
+
+// --- Keys as the window reports them: pressed, repeated, released ----------
+
+// What shows: the menu, a board, the pause after a game, the name entry.
+std::string screen_now() {
+  auto& m = machine();
+  if (m.keyplay.active()) return m.mouse.ymin == 0 ? "menu" : "board";
+  const bool board = test::px(test::colour_peg(1)) == test::peg_colour(1);
+  if (board) return "pause";
+  return test::colours_in(20, 20, 300, 45, test::kBlack).empty() ? "other" : "name";
+}
+
+// The keyboard's repeats of a held key: the first after 660 ms, then every 40.
+void held(HeadlessBackend& h, int code, int code2 = -1, int position = 0, int repeats = 12) {
+  h.key(code, code2, position).wait(660);
+  for (int i = 0; i < repeats; ++i) h.key_repeat(code, code2, position).wait(40);
+}
+
+struct StrokeCase {
+  const char* what;
+  // From the board of a four-hole game started from the menu by keys;
+  // `seen` notes what shows where the case looks.
+  std::function<void(HeadlessBackend&, const std::vector<int>& hidden, const std::function<void()>& look)> play;
+  std::vector<std::string> seen;
+  std::string name;  // the name stored by a win; empty: no win stored
+};
+
+// D-key-once: each key acts once, on the screen where it went down.
+TEST(KeyStrokes, RepeatsAndKeysHeldAcrossScreens) {
+  auto fill = [](HeadlessBackend& h, const std::vector<int>& row) {
+    for (int k : row) colour_key(h, k);
+  };
+  auto wrong_rows = [&](HeadlessBackend& h, const std::vector<int>& hidden, int rows) {
+    std::vector<int> wrong;
+    for (int k : hidden) wrong.push_back(k % 8 + 1);
+    for (int r = 0; r < rows; ++r) {
+      fill(h, wrong);
+      h.key('g').wait(100);
+    }
+  };
+  auto name_entry = [](HeadlessBackend& h, const char* typed) {
+    for (const char* c = typed; *c; ++c) h.key(*c).wait(40);
+    h.key(13).wait(200);
+  };
+  const StrokeCase cases[] = {
+      {"G held on the winning row: the reveal stays, the name gets no g",
+       [&](HeadlessBackend& h, const std::vector<int>& hidden, const std::function<void()>& look) {
+         fill(h, hidden);
+         held(h, 'g');
+         look();
+         h.key_up('g').wait(100).key(' ').wait(200);
+         look();
+         name_entry(h, "AB");
+       },
+       {"pause", "name"},
+       "AB"},
+      {"G repeated after the losing row: the pause stays",
+       [&](HeadlessBackend& h, const std::vector<int>& hidden, const std::function<void()>& look) {
+         wrong_rows(h, hidden, 9);
+         std::vector<int> wrong;
+         for (int k : hidden) wrong.push_back(k % 8 + 1);
+         fill(h, wrong);
+         h.key('g').wait(150).key_repeat('g').wait(40).key_repeat('g').wait(100);
+         look();
+         h.key(' ').wait(200);
+         look();
+       },
+       {"pause", "menu"},
+       ""},
+      {"a second G pressed with the first: not on the pause that follows",
+       [&](HeadlessBackend& h, const std::vector<int>& hidden, const std::function<void()>& look) {
+         fill(h, hidden);
+         h.key('g').key('g').wait(200);
+         look();
+         h.key(' ').wait(200);
+         name_entry(h, "C");
+       },
+       {"pause"},
+       "C"},
+      {"Enter held on EXIT: the game is left, the menu stays",
+       [&](HeadlessBackend& h, const std::vector<int>&, const std::function<void()>& look) {
+         right(h);  // the hole nearest the arrow
+         for (int i = 0; i < 4; ++i) right(h);
+         down(h), down(h);
+         held(h, 13);
+         look();
+       },
+       {"menu"},
+       ""},
+      {"a letter held into the name entry types nothing there; one held in it types on",
+       [&](HeadlessBackend& h, const std::vector<int>& hidden, const std::function<void()>& look) {
+         fill(h, hidden);
+         h.key('g').wait(200);
+         held(h, 'x', -1, 0, 3);  // ends the pause; its repeats reach the name entry
+         look();
+         h.key_up('x').wait(40);
+         held(h, 'a', -1, 0, 3);  // typed four times
+         h.key_up('a').wait(40).key_repeat('a').wait(40);  // a repeat after the release: nothing
+         name_entry(h, "");
+       },
+       {"name"},
+       "aaaa"},
+      {"a key of the digit row that types nothing of code page 437 places by where it lies",
+       [&](HeadlessBackend& h, const std::vector<int>& hidden, const std::function<void()>& look) {
+         for (int k : hidden) h.key(platform::kNoCode, -1, scan::Digit1 + k - 1).wait(40);
+         h.key('g').wait(200);
+         look();
+         h.key(' ').wait(200);
+         h.key(platform::kNoCode, -1, scan::Digit1 + 1).wait(40);  // types nothing in a name
+         name_entry(h, "D");
+       },
+       {"pause"},
+       "D"},
+  };
+  const auto hidden = test::hidden_row(kSecond);
+  for (const StrokeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchDir dir;
+    HeadlessBackend h(kSecond);
+    std::vector<std::string> seen;
+    h.wait(200);
+    down(h);  // START GAME
+    enter(h);
+    h.wait(100);
+    c.play(h, hidden, [&] { h.at_idle([&] { seen.push_back(screen_now()); }); });
+    h.wait(300).key(27);
+    const std::string file = run(h, program_main, dir);
+    EXPECT_EQ(seen, c.seen);
+    if (c.name.empty())
+      EXPECT_EQ(file, test::default_file());
+    else
+      EXPECT_EQ(file.substr(0, c.name.size() + 1), c.name + "\n");
+  }
+}
+
+// Where the arrow goes, key by key: the places of each screen in turn, with
+// repeats of the keys that move it.
+TEST(KeyStrokes, TheArrowAmongThePlaces) {
+  struct Case {
+    const char* what;
+    std::function<void(HeadlessBackend&)> keys;
+    test::Point at;
+  };
+  const Case cases[] = {
+      {"the first key in the menu stands on START GAME", [](HeadlessBackend& h) { up(h); }, {320, 293}},
+      {"after a mouse move, on the place nearest the arrow",
+       [](HeadlessBackend& h) { h.move(300, 340).wait(50), up(h); }, {320, 343}},
+      {"Up held runs up the column and stops at its top",
+       [](HeadlessBackend& h) { held(h, 0, scan::Up, 0, 5); }, {320, 192}},
+      {"Right held on the board runs along the row to GO!",
+       [](HeadlessBackend& h) {
+         down(h), enter(h);
+         h.wait(100);
+         held(h, 0, scan::Right, 0, 8);
+       },
+       {585, 260}},
+      {"a pointer report where the arrow stands is no mouse move",
+       [](HeadlessBackend& h) {
+         down(h), enter(h);
+         h.wait(100);
+         right(h), right(h);  // the hole nearest, then the next
+         h.move(360, 445).wait(50);
+         right(h);
+       },
+       {405, 445}},
+      {"a repeat of a key pressed on the menu does not move on the board",
+       [](HeadlessBackend& h) {
+         down(h), h.key(13).wait(100);
+         h.key_repeat(0, scan::Right).wait(40);  // the arrow key held since the menu
+         h.key_repeat(13).wait(40);
+         right(h);  // the first key on the board: the hole nearest the arrow
+       },
+       {315, 445}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchDir dir;
+    HeadlessBackend h(kSecond);
+    test::Point at{-1, -1};
+    h.wait(200);
+    c.keys(h);
+    h.at_idle([&] { at = {machine().mouse.x, machine().mouse.y}; });
+    h.close();
+    EXPECT_EQ(test::run_program(h, program_main), 0);
+    EXPECT_EQ(at.x, c.at.x);
+    EXPECT_EQ(at.y, c.at.y);
+  }
 }
 
 }  // namespace

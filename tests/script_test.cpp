@@ -34,6 +34,10 @@ TEST(Script, KeyNamesBecomeTheirCodes) {
       {"key ctrl+a", {1}},          {"key CTRL+Z", {26}},        {"key 0", {0}},
       {"key 255", {255}},           {"key 065", {65}},           {"text \"Ab\"", {'A', 'b'}},
       {"  key enter  ", {13}},      {"key enter\r", {13}},       {"text \"\"", {}},
+      // Held, then let go: outside a typed line and keyboard play a repeat
+      // types nothing, a release never does.
+      {"keydown up\nkeyrepeat up\nkeyup up", {0, 72}},
+      {"keydown 97\nwait 700\nkeyrepeat 97\nkeyup 97\nkeydown 98", {97, 98}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -63,6 +67,9 @@ TEST(Script, BadLinesAreErrorsNamingTheLine) {
       {"key ctrl+ab", "unknown key"},
       {"key", "expected key NAME"},
       {"key enter tab", "expected key NAME"},
+      {"keyup", "expected keyup NAME"},
+      {"keyrepeat up down", "expected keyrepeat NAME"},
+      {"keydown nope", "unknown key 'nope'"},
       {"move 1", "expected move X Y"},
       {"move 1 2 3", "expected move X Y"},
       {"move 1x 2", "expected move X Y"},

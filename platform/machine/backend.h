@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,17 +34,69 @@ struct Frame {
   int pointer_x, pointer_y;
 };
 
+// One piece of input, made by the named constructors below.
 struct InputEvent {
-  enum Kind { Motion, Button, Key, Quit, Symbols } kind;
+  enum Kind { Motion, Button, Key, Quit, Symbols };
+  // Motion, Button: what moved the pointer or changed the button.
+  enum Mover {
+    ByHand,     // the player's mouse (or touch)
+    ByKeys,     // keyboard play
+    ByBackend,  // the backend put the desktop pointer there itself (a change
+                // of window mode); it is where the arrow is, not a move
+  };
+  // Key: the key went down, the keyboard repeats it while held, it came up.
+  enum Stroke { Press, Repeat, Release };
+
+  Kind kind = Quit;
   int x = 0, y = 0;        // Motion: screen position (already mapped, may be out of range)
   int button = 0;          // Button: 0 left, 1 right
-  bool down = false;
-  int code = 0;            // Key: first code (0 for an extended key);
+  bool down = false;       // Button: pressed
+  Mover by = ByHand;       // Motion, Button
+  int code = 0;            // Key: first code (0 for an extended key, kNoCode for a key
+                           // that types nothing the PC has a code for);
                            // Symbols: 1 aid on, 0 off, kToggle switched over
   int code2 = -1;          // Key: second code of an extended key
   int position = 0;        // Key: PC scan code of the key pressed (where it lies), 0 unknown
-  bool from_keys = false;  // Motion, Button: made by keyboard play, not by the mouse
+  Stroke stroke = Press;   // Key
+  int key = 0;             // Key: the backend's own number of the key, the same for
+                           // its press, repeats and release; 0 unknown
+
+  static InputEvent motion(int x, int y, Mover by = ByHand) {
+    InputEvent e{Motion};
+    e.x = x;
+    e.y = y;
+    e.by = by;
+    return e;
+  }
+  static InputEvent button_change(int button, bool down, Mover by = ByHand) {
+    InputEvent e{Button};
+    e.button = button;
+    e.down = down;
+    e.by = by;
+    return e;
+  }
+  static InputEvent key_stroke(int code, int code2 = -1, int position = 0, Stroke stroke = Press,
+                               int key = 0) {
+    InputEvent e{Key};
+    e.code = code;
+    e.code2 = code2;
+    e.position = position;
+    e.stroke = stroke;
+    e.key = key;
+    return e;
+  }
+  static InputEvent quit() { return InputEvent{Quit}; }
+  // `code`: 1 aid on, 0 off, kToggle switched over.
+  static InputEvent symbols(int code) {
+    InputEvent e{Symbols};
+    e.code = code;
+    return e;
+  }
 };
+
+// InputEvent::code of a key that types nothing the PC has a code for (a
+// letter of another script on the digit row): only where it lies counts.
+constexpr int kNoCode = -1;
 
 // InputEvent::Symbols code that switches the aid over.
 constexpr int kToggle = -1;
@@ -84,12 +137,16 @@ class Backend {
 // signal) makes the next input service end the program's run.
 void queue_input(const InputEvent& event);
 // Shorthands of queue_input: a pointer position in screen pixels, a key's
-// codes (`code2` the scan code after a 0, or -1) and where the key lies on
-// the keyboard (see InputEvent::position).
-void queue_motion(int x, int y);
-void queue_key(int code, int code2 = -1, int position = 0);
+// codes (`code2` the scan code after a 0, or -1), where the key lies on the
+// keyboard (see InputEvent::position), its stroke and number.
+void queue_motion(int x, int y, InputEvent::Mover by = InputEvent::ByHand);
+void queue_key(int code, int code2 = -1, int position = 0, InputEvent::Stroke stroke = InputEvent::Press,
+               int key = 0);
 void request_quit();
 // The colour-vision aid switched over (its key), in order with the input.
 void queue_symbols_toggle();
+// How many queued events the program has not taken yet: a backend under a
+// flood of input holds back (or leaves out) what does not fit.
+std::size_t queued_input();
 
 }  // namespace qv::platform

@@ -57,21 +57,9 @@ Meaning meaning(const InputEvent& e) {
   return {};
 }
 
-InputEvent motion(int x, int y) {
-  InputEvent e{InputEvent::Motion};
-  e.x = x;
-  e.y = y;
-  e.from_keys = true;
-  return e;
-}
+InputEvent motion(int x, int y) { return InputEvent::motion(x, y, InputEvent::ByKeys); }
 
-InputEvent left(bool down) {
-  InputEvent e{InputEvent::Button};
-  e.button = 0;
-  e.down = down;
-  e.from_keys = true;
-  return e;
-}
+InputEvent left(bool down) { return InputEvent::button_change(0, down, InputEvent::ByKeys); }
 
 // A place's column and its rank among the places of that column.
 std::pair<int, int> column_rank(const Place* places, int i) {
@@ -90,6 +78,7 @@ void KeyPlay::declare(const Place* places, int count, int carry_dx, int carry_dy
     for (int i = 0; i < count && kept < 0; ++i)
       if (column_rank(places, i) == was) kept = i;
   }
+  if (places_.empty()) by_hand_ = false;  // a screen opens
   places_.assign(places, places + count);
   carry_dx_ = carry_dx;
   carry_dy_ = carry_dy;
@@ -100,6 +89,12 @@ void KeyPlay::clear() {
   places_.clear();
   chosen_ = -1;
   carrying_ = false;
+  by_hand_ = false;
+}
+
+bool KeyPlay::moves(const InputEvent& key) const {
+  const Action a = meaning(key).action;
+  return a == kUp || a == kDown || a == kLeft || a == kRight || a == kNext || a == kPrevious;
 }
 
 int KeyPlay::nearest(int x, int y) const {
@@ -146,6 +141,8 @@ int KeyPlay::step(int from, int action) const {
     }
   }
   if (!found) return from;
+  for (int i = 0; i < n; ++i)
+    if (places_[i].column == column && places_[i].entry) return i;
   int best_d = std::numeric_limits<int>::max();
   for (int i = 0; i < n; ++i)
     if (places_[i].column == column && std::abs(places_[i].y - f.y) < best_d) {
@@ -203,13 +200,17 @@ bool KeyPlay::take(const InputEvent& key, const MouseState& mouse, std::vector<I
   }
 
   if (chosen_ < 0 || chosen_ >= n) {
-    // After a mouse move, any key first shows where the keyboard is.
+    // The first key shows where the keyboard is: on the screen's home
+    // place, or after a mouse move on the place nearest the arrow.
     int x = mouse.x, y = mouse.y;
     if (carrying_) {
       x -= carry_dx_;
       y -= carry_dy_;
     }
     chosen_ = nearest(x, y);
+    if (!by_hand_)
+      for (int i = 0; i < n; ++i)
+        if (places_[i].home) chosen_ = i;
     move_to(chosen_, out);
     return true;
   }

@@ -15,11 +15,19 @@ class KeyPlay {
  public:
   void declare(const Place* places, int count, int carry_dx, int carry_dy);
   void clear();
+  // A screen with places is in use.
+  bool active() const { return !places_.empty(); }
   // The key event at the head of the input: true if keyboard play takes it,
   // with the input it stands for in `out`, to be applied next in this order.
   bool take(const InputEvent& key, const MouseState& mouse, std::vector<InputEvent>& out);
+  // Whether the key only moves the arrow between places (the arrows, Tab):
+  // such a key may repeat while held.
+  bool moves(const InputEvent& key) const;
   // The mouse moved the pointer: the keyboard starts again from there.
-  void moved_by_hand() { chosen_ = -1; }
+  void moved_by_hand() {
+    chosen_ = -1;
+    by_hand_ = true;
+  }
 
  private:
   int nearest(int x, int y) const;
@@ -30,6 +38,7 @@ class KeyPlay {
   int carry_dx_ = 0, carry_dy_ = 0;
   int chosen_ = -1;        // index in places_, -1 for none
   bool carrying_ = false;  // the keyboard holds the left button on a colour
+  bool by_hand_ = false;   // the mouse moved since the screen opened
 };
 
 }  // namespace qv::platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -30,28 +31,17 @@ Machine& machine() {
 
 void queue_input(const InputEvent& event) { machine().queue(event); }
 
-void queue_motion(int x, int y) {
-  InputEvent ev{InputEvent::Motion};
-  ev.x = x;
-  ev.y = y;
-  queue_input(ev);
-}
+void queue_motion(int x, int y, InputEvent::Mover by) { queue_input(InputEvent::motion(x, y, by)); }
 
-void queue_key(int code, int code2, int position) {
-  InputEvent ev{InputEvent::Key};
-  ev.code = code;
-  ev.code2 = code2;
-  ev.position = position;
-  queue_input(ev);
+void queue_key(int code, int code2, int position, InputEvent::Stroke stroke, int key) {
+  queue_input(InputEvent::key_stroke(code, code2, position, stroke, key));
 }
 
 void request_quit() { machine().request_quit(); }
 
-void queue_symbols_toggle() {
-  InputEvent ev{InputEvent::Symbols};
-  ev.code = kToggle;
-  queue_input(ev);
-}
+void queue_symbols_toggle() { queue_input(InputEvent::symbols(kToggle)); }
+
+std::size_t queued_input() { return machine().queued(); }
 
 void Machine::set_backend(Backend* backend) { backend_ = backend; }
 
@@ -59,38 +49,39 @@ void Machine::set_backend(Backend* backend) { backend_ = backend; }
 // applies all of it before the program looks again, so nothing could see
 // the positions between, and a flood of motion keeps the queue short.
 void Machine::queue(const InputEvent& event) {
-  if (event.kind == InputEvent::Motion && !pending_.empty() && pending_.back().kind == InputEvent::Motion) {
-    pending_.back() = event;
+  if (event.kind == InputEvent::Motion && !pending_.empty() && pending_.back().event.kind == InputEvent::Motion) {
+    pending_.back() = {event, screen_};
     return;
   }
-  pending_.push_back(event);
+  pending_.push_back({event, screen_});
+}
+
+void Machine::declare_places(const Place* places, int count, int carry_dx, int carry_dy) {
+  if (!keyplay.active()) ++screen_;
+  keyplay.declare(places, count, carry_dx, carry_dy);
+}
+
+void Machine::no_places() {
+  if (keyplay.active()) ++screen_;
+  keyplay.clear();
+}
+
+void Machine::text_entry(bool on) {
+  if (on != text_entry_) ++screen_;
+  text_entry_ = on;
 }
 
 void Machine::request_quit() { g_quit.store(true); }
 
 bool Machine::quit_requested() const { return g_quit.load() || host::quit_signalled(); }
 
+// Everything but the backend starts as a new machine has it, so that nothing
+// of one run outlives it.
 void Machine::reset_for_run() {
-  pixels.fill(0);
-  dac.fill(0);
-  mouse = MouseState{};
-  gfx = GraphicsState{};
-  keys.clear();
-  font_path.clear();
-  last_error.clear();
-  driver_registered = font_registered = false;
-  fail_image_alloc = false;
-  pending_.clear();
-  unseen_button_ = position_read_ = force_button_ = false;
-  gated_polls_ = 0;
-  keyplay.clear();
-  dirty_ = pointer_dirty_ = true;
-  idle_polls_ = 0;
-  last_present_ms_ = -1000000;
-  presents_ = 0;
-  last_shown_x_ = last_shown_y_ = -1;
-  last_shown_visible_ = false;
-  calendar_read_ = false;
+  Backend* const backend = backend_;
+  // On the heap: the surface is too large for a small stack.
+  *this = *std::make_unique<Machine>();
+  backend_ = backend;
   g_quit.store(false);
   host::reset_quit_signal();
   aid().set(false);
@@ -103,7 +94,32 @@ void push_key(std::deque<std::uint8_t>& keys, int code) {
   if (keys.size() < 32) keys.push_back(static_cast<std::uint8_t>(code));
 }
 
+bool same_key(int a, int b) { return a == 0 || b == 0 || a == b; }
+
 }  // namespace
+
+// D-key-once: a key acts once, on the screen where it went down. A key
+// that arrived before the screen in use opened acts on none; a release
+// only ends the key's hold. The keyboard's repeats of a held key act only
+// where the press did, and only as far as that screen takes repeats: a
+// typed line every key, keyboard play the keys that move the arrow, any
+// other screen (a pause) none.
+bool Machine::key_acts(const Queued& q) {
+  const InputEvent& e = q.event;
+  switch (e.stroke) {
+    case InputEvent::Release:
+      if (press_.down && same_key(e.key, press_.key)) press_.down = false;
+      return false;
+    case InputEvent::Press:
+      press_ = {e.key, q.screen, true};
+      return q.screen == screen_;
+    case InputEvent::Repeat:
+      if (q.screen != screen_ || !press_.down || press_.screen != screen_ || !same_key(e.key, press_.key))
+        return false;
+      return text_entry_ || (keyplay.active() && keyplay.moves(e));
+  }
+  return false;
+}
 
 // D-click-order: every button change reaches a button read, in order.
 bool Machine::apply_input(Read read) {
@@ -115,7 +131,8 @@ bool Machine::apply_input(Read read) {
   if (read == Read::Buttons || force_button_) unseen_button_ = false;
   std::vector<InputEvent> made;
   while (!pending_.empty() && !unseen_button_) {
-    InputEvent e = pending_.front();
+    const Queued q = pending_.front();
+    const InputEvent& e = q.event;
     if (e.kind == InputEvent::Button) {
       int b = e.button & 1;
       int bit = 1 << b;
@@ -143,8 +160,13 @@ bool Machine::apply_input(Read read) {
     applied = true;
     switch (e.kind) {
       case InputEvent::Motion: {
-        if (!e.from_keys) {
-          if (e.x != mouse.raw_x || e.y != mouse.raw_y) keyplay.moved_by_hand();
+        if (e.by != InputEvent::ByKeys) {
+          // The backend's own report of where it put the pointer, or one to
+          // where the arrow already is, moves nothing of keyboard play's.
+          const bool moves_arrow = std::clamp(e.x, mouse.xmin, mouse.xmax) != mouse.x ||
+                                   std::clamp(e.y, mouse.ymin, mouse.ymax) != mouse.y;
+          if (e.by == InputEvent::ByHand && (e.x != mouse.raw_x || e.y != mouse.raw_y) && moves_arrow)
+            keyplay.moved_by_hand();
           mouse.raw_x = e.x;
           mouse.raw_y = e.y;
         }
@@ -157,11 +179,13 @@ bool Machine::apply_input(Read read) {
         break;
       }
       case InputEvent::Key:
+        if (!key_acts(q)) break;
         made.clear();
         if (keyplay.take(e, mouse, made)) {
-          pending_.insert(pending_.begin(), made.begin(), made.end());
+          for (auto i = made.rbegin(); i != made.rend(); ++i) pending_.push_front({*i, screen_});
           break;
         }
+        if (e.code == kNoCode) break;
         push_key(keys, e.code);
         if (e.code2 >= 0) push_key(keys, e.code2);
         break;

@@ -71,8 +71,17 @@ class Machine {
 
   // Backends: add input in arrival order.
   void queue(const InputEvent& event);
+  std::size_t queued() const { return pending_.size(); }
   void request_quit();
   bool quit_requested() const;
+
+  // The screen in use: its places for keyboard play (none: every key goes
+  // to the keyboard buffer), and whether it reads a typed line. A screen
+  // opens when the places come or go and when a typed line begins or ends;
+  // a key acts only on the screen it arrived on.
+  void declare_places(const Place* places, int count, int carry_dx, int carry_dy);
+  void no_places();
+  void text_entry(bool on);
 
   // The wait primitive. Called by every input service, saying what it reads.
   void poll(Read read = Read::Other);
@@ -95,8 +104,24 @@ class Machine {
   void reset_for_run();  // fresh state for a new run (tests)
 
  private:
+  // Input as queued, with the screen that was in use when it arrived.
+  struct Queued {
+    InputEvent event;
+    std::uint64_t screen;
+  };
+  bool key_acts(const Queued& q);
+
   Backend* backend_ = nullptr;
-  std::deque<InputEvent> pending_;
+  std::deque<Queued> pending_;
+  std::uint64_t screen_ = 0;  // counts the screens opened
+  bool text_entry_ = false;
+  // The last key pressed (the one the keyboard repeats), on which screen,
+  // and whether it is still down.
+  struct Press {
+    int key = 0;
+    std::uint64_t screen = 0;
+    bool down = false;
+  } press_;
   bool unseen_button_ = false;  // a button change applied that no button read has seen
   bool position_read_ = false;  // the position was read alone since the last button read
   bool force_button_ = false;   // the next read may apply a button change, whatever it reads

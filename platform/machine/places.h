@@ -15,6 +15,12 @@ struct Place {
   // the digit row (1 .. 9, then 0, minus, equals for 10, 11, 12).
   int shortcut = 0;
   bool empty = false;  // Hole: no peg in it yet
+  // The place the first key goes to when the screen opens, unless the mouse
+  // moved since (then the place nearest the arrow); at most one per screen.
+  bool home = false;
+  // Left and Right into this place's column land here, not on the place
+  // nearest in height (a column whose lowest button would end something).
+  bool entry = false;
 };
 
 constexpr int kShortcutPageUp = 0x100 + 73, kShortcutPageDown = 0x100 + 81;

@@ -152,17 +152,19 @@ int getch() {
 }
 
 void text_entry_begin() {
+  machine().text_entry(true);
   if (machine().backend()) machine().backend()->text_entry(true);
 }
 
 void text_entry_end() {
+  machine().text_entry(false);
   if (machine().backend()) machine().backend()->text_entry(false);
 }
 
 void key_places(const Place* places, int count, int carry_dx, int carry_dy) {
-  platform::machine().keyplay.declare(places, count, carry_dx, carry_dy);
+  machine().declare_places(places, count, carry_dx, carry_dy);
 }
 
-void no_key_places() { platform::machine().keyplay.clear(); }
+void no_key_places() { machine().no_places(); }
 
 }  // namespace qv

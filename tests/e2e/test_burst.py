@@ -60,6 +60,10 @@ class XTest:
     def key(self, keysym, down):
         self.xtst.XTestFakeKeyEvent(self.dpy, self.x11.XKeysymToKeycode(self.dpy, keysym), int(down), 0)
 
+    def key_code(self, keycode, down):
+        """A key by its key code, whatever the layout makes of it."""
+        self.xtst.XTestFakeKeyEvent(self.dpy, keycode, int(down), 0)
+
     def flush(self):
         self.x11.XFlush(self.dpy)
 

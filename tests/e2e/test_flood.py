@@ -1,6 +1,9 @@
-"""A flood of pointer motion from the X server (XTest, as fast as the server
-takes it): the program catches up within a few frames, its memory stays
-where it was, and a quit signal right after is answered at once."""
+"""Floods from the X server (XTest, as fast as the server takes them): of
+pointer motion, after which the program catches up within a few frames;
+of button presses, of key presses and of everything mixed. Through each
+the memory stays within a few MB of where it was, and a quit signal after
+it or in the middle of it ends the program through its quit path, the
+tables saved, never by a signal."""
 
 import ctypes
 import ctypes.util
@@ -12,6 +15,7 @@ import time
 import unittest
 
 import harness
+from test_burst import XTest
 
 FLOOD = 59000  # motions, sent in about half a second
 
@@ -47,12 +51,61 @@ def send_motion(display, points, flush_every=64, started=None):
         x11.XCloseDisplay(d)
 
 
-def rss_kib(pid):
+def status_kib(pid, field):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
-    raise AssertionError("no VmRSS")
+    raise AssertionError("no " + field)
+
+
+def rss_kib(pid):
+    return status_kib(pid, "VmRSS")
+
+
+INPUT_FLOOD = 100000  # presses and releases
+
+
+def flood_of(kind, g, count):
+    """`count` XTest events of a kind over the window of `g`: "buttons" (the
+    right button, which the menu ignores), "keys" (letters), "mixed" (motion
+    over the window, buttons, keys); every press has its release."""
+    ox, oy, w, h = g.geometry()
+    for i in range(count):
+        down = i % 2 == 0
+        if kind == "buttons":
+            yield ("button", 3, down)
+        elif kind == "keys":
+            yield ("key", ord("a") + (i // 2) % 26, down)
+        else:
+            r = i % 6
+            if r < 2:
+                yield ("motion", ox + 50 + (i * 7) % (w - 100), oy + 50 + (i * 13) % (h - 100))
+            elif r < 4:
+                yield ("button", 3, r == 2)
+            else:
+                yield ("key", ord("a") + (i // 6) % 26, r == 4)
+
+
+def send_flood(display, events, on_half=None):
+    x = XTest(display)
+    try:
+        events = list(events)
+        for i, e in enumerate(events):
+            if e[0] == "motion":
+                x.motion(e[1], e[2])
+            elif e[0] == "button":
+                x.button(e[1], e[2])
+            else:
+                x.key(e[1], e[2])
+            if i % 64 == 0:
+                x.flush()
+            if on_half and i == len(events) // 2:
+                x.sync()
+                on_half()
+        x.sync()
+    finally:
+        x.close()
 
 
 def frames(stderr):
@@ -133,6 +186,36 @@ class Flood(harness.TestCase):
                 os.close(ready_r)
                 os.kill(pid, signal.SIGKILL)
                 os.waitpid(pid, 0)
+
+
+class InputFloods(harness.TestCase):
+    def test_floods_of_presses_keep_memory_bounded_and_quit_saves(self):
+        for kind in ("buttons", "keys", "mixed"):
+            for signal_at in ("after", "during"):
+                with self.subTest(kind=kind, signal=signal_at), self.game() as g:
+                    g.wait_window()
+                    g.move(300, 300)
+                    # The start's own growth settled: a picture shown after the move.
+                    harness.wait_until(lambda: g.capture().data.strip(b"\0"))
+                    base = status_kib(g.proc.pid, "VmHWM")
+                    seen = {}
+
+                    def stop():
+                        seen["hwm"] = status_kib(g.proc.pid, "VmHWM")
+                        g.terminate()
+
+                    if signal_at == "after":
+                        send_flood(g.display.display, flood_of(kind, g, INPUT_FLOOD))
+                        self.assertTrue(g.running(), "the program ended during the flood")
+                        stop()
+                    else:
+                        # The signal arrives half way, while the rest still comes.
+                        send_flood(g.display.display, flood_of(kind, g, INPUT_FLOOD), on_half=stop)
+                    code = g.wait_exit(15)
+                    self.assertEqual(code, 0, "ended by signal %d" % -code if code < 0 else "")
+                    self.assertEqual(g.file(harness.HIGHS), harness.DEFAULT_FILE)
+                    grown = seen["hwm"] - base
+                    self.assertLess(grown, 4096, "peak memory grew by %d KiB" % grown)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 """Quick clicks and keyboard play in the real window: press and release sent
-in one burst through the XTest extension, a drag in one burst, and whole
-games won with keys alone, stored as the same wins by the mouse are."""
+in one burst through the XTest extension, a drag in one burst, whole games
+won with keys alone, stored as the same wins by the mouse are, the first
+arrow after a change of full screen, and the digit row on a layout whose
+digit row types letters."""
 
 import harness
 from test_burst import XTest
@@ -107,6 +109,48 @@ class KeyboardWindow(FourHolePlay, harness.TestCase):
             by_mouse = self.leave(g, "GC12")
         self.assertEqual(by_keys, harness.record(b"GC12", 1, 0) + harness.DEFAULT_RECORD * 19)
         self.assertEqual(by_keys, by_mouse)
+
+    def test_the_first_arrow_after_a_change_of_full_screen_moves(self):
+        x = harness.xvfb()
+        page = harness.render_headless("wait 200\nclick 320 245\nwait 100\nsnapshot page.png\n")["page.png"]
+        with self.game() as g:
+            g.wait_window()
+            windowed = g.geometry()
+            for toggle, want in (("F11", (0, 0, x.width, x.height)), ("alt+Return", windowed)):
+                with self.subTest(toggle=toggle):
+                    g.key("Down")  # the first key: START GAME
+                    g.key(toggle)
+                    self.assertTrue(harness.wait_until(lambda: g.geometry() == want), g.geometry())
+                    g.key("Up", "Return")  # VIEW HIGHSCORES, not START GAME again
+                    self.settle(g, page, "page-after-" + toggle)
+                    g.key("space", "space")
+                    self.assertTrue(harness.wait_until(lambda: g.screen().pixel(22, 460) == MENU_STRIP))
+            g.key("Escape")
+            self.assertEqual(g.wait_exit(), 0)
+
+    def test_the_digit_row_places_by_where_it_lies_on_a_czech_layout(self):
+        harness.require("setxkbmap")
+        display = harness.xvfb()
+        # On this layout the digit row types + ě š č ř ž ý á í é: five of them
+        # have no code in code page 437.
+        display.run("setxkbmap", "cz")
+        try:
+            with self.game() as g:
+                self.start(g)
+                x = XTest(display.display)
+                try:
+                    for code in (2, 3, 4, 5):  # the keys of 2 .. 5, by their key codes
+                        x.key_code(9 + code, True)
+                        x.key_code(9 + code, False)
+                        x.sync()
+                        time.sleep(0.05)
+                finally:
+                    x.close()
+                self.assertTrue(self.row_shows(g, 0, [2, 3, 4, 5]), "the digit row placed no pegs")
+                g.terminate()
+                self.assertEqual(g.wait_exit(), 0)
+        finally:
+            display.run("setxkbmap", "us")
 
     def test_six_hole_win_by_keys(self):
         hidden = harness.hidden_row(SECOND, 6, 12)

@@ -1,6 +1,9 @@
 """An allocation that fails: the program ends with "Out of memory" and exit
 code 1, writing nothing. The failure is injected by preloading qv_failnew,
-which fails the first operator new of a size in a given range."""
+which fails the first operator new of a size in a given range. And the
+whole program under a limit of its address space (ulimit -v) over a range
+of limits: every start and every quit ends with a message and exit code 1,
+or as it should, never by a signal."""
 
 import os
 import unittest
@@ -25,6 +28,32 @@ class OutOfMemory(harness.TestCase):
             self.assertEqual(g.stdout(), b"Out of memory\n")
             self.assertEqual(g.file(harness.HIGHS), OLD)
             self.assertEqual(sorted(os.listdir(g.dir)), ["BOLD.CHR", harness.HIGHS])
+
+    def test_under_a_range_of_address_space_limits(self):
+        for mb in range(16, 66, 2):
+            script = 'ulimit -v "$1" && exec "$0"'
+            with self.subTest(limit_mb=mb), self.game(binary="/bin/sh",
+                                                      args=["-c", script, harness.BINARY, str(mb * 1024)]) as g:
+                def started():
+                    if not g.running():
+                        return "ended"
+                    ids = g.display.run("xdotool", "search", "--onlyvisible", "--name",
+                                        "^%s$" % harness.TITLE, check=False).split()
+                    return "window" if ids else None
+                how = harness.wait_until(started, timeout=20)
+                if how == "window":
+                    g.wait_window()  # its first screen drawn
+                    g.terminate()
+                code = g.wait_exit(15)
+                said = g.stdout() + g.stderr()
+                self.assertGreaterEqual(code, 0, "ended by signal %d: %r" % (-code, said))
+                if how == "window":
+                    self.assertEqual(code, 0, said)
+                    self.assertIsNotNone(g.file(harness.HIGHS))
+                elif b"error while loading shared libraries" not in said:
+                    # Too little even for the system's loader is not the program's.
+                    self.assertEqual(code, 1, said)
+                    self.assertTrue(said.strip(), "exit code 1 without a message")
 
     def test_creating_the_window_backend(self):
         # The backend holds a copy of the screen; nothing before it asks as much.

@@ -97,12 +97,17 @@ class WebBackend : public Backend {
 
  private:
   void motion(int px, int py);
+  void row_key_alone();
 
   WebMoments moments_;
   bool started_ = false;
   bool entering_ = false, name_entered_ = false;
   int last_x_ = -1, last_y_ = -1;
-  int text_position_ = 0;  // where the key lies whose text comes next
+  // The key whose text comes next: where it lies, pressed or repeated; a
+  // digit-row key whose text has not come yet.
+  int text_position_ = 0;
+  InputEvent::Stroke text_stroke_ = InputEvent::Press;
+  bool row_key_waiting_ = false;
   std::array<int, kMaxRecords * kRecordInts> records_{};
   std::vector<std::uint32_t> rgb_ = std::vector<std::uint32_t>(kWidth * kHeight);
 };
@@ -122,17 +127,17 @@ void WebBackend::pump() {
       const int* r = &records_[static_cast<std::size_t>(i) * kRecordInts];
       switch (r[0]) {
         case web_record::Move:
+          row_key_alone();
           motion(r[1], r[2]);
           break;
         case web_record::Button: {
+          row_key_alone();
           motion(r[3], r[4]);
-          InputEvent ev{InputEvent::Button};
-          ev.button = r[1];
-          ev.down = r[2] != 0;
-          queue_input(ev);
+          queue_input(InputEvent::button_change(r[1], r[2] != 0));
           break;
         }
         case web_record::Key: {
+          row_key_alone();
           KeyStroke press;
           press.key = r[1];
           press.shift = (r[2] & 1) != 0;
@@ -143,29 +148,44 @@ void WebBackend::pump() {
           // The page names the place of the digit-row keys; the keypad's
           // follows from the key.
           text_position_ = r[4] != 0 ? r[4] : key_position(press.key);
+          text_stroke_ = press.repeat ? InputEvent::Repeat : InputEvent::Press;
           KeyAction action = translate_key(press);
           // The page's transient activation of the key press still holds.
           if (action.kind == KeyAction::ToggleFullScreen) page_toggle_full_screen();
           if (action.kind == KeyAction::ToggleSymbols) queue_symbols_toggle();
-          if (action.kind == KeyAction::Codes) queue_key(action.code, action.code2, text_position_);
+          if (action.kind == KeyAction::Codes) queue_key(action.code, action.code2, text_position_, text_stroke_);
+          // A key of the digit row acts by where it lies, also when what it
+          // types has no code or it types nothing (a dead key).
+          row_key_waiting_ = action.kind == KeyAction::Ignore && r[4] != 0;
           break;
         }
         case web_record::Text:
-          if (int code = typed_code(r[1]); code > 0) queue_key(code, -1, text_position_);
+          if (int code = typed_code(r[1]); code > 0)
+            queue_key(code, -1, text_position_, text_stroke_);
+          else if (row_key_waiting_)
+            queue_key(kNoCode, -1, text_position_, text_stroke_);
+          // Text that follows no key press (the name field's) is a press of its own.
+          row_key_waiting_ = false;
           text_position_ = 0;
+          text_stroke_ = InputEvent::Press;
           break;
-        case web_record::Symbols: {
-          InputEvent ev{InputEvent::Symbols};
-          ev.code = r[1] != 0 ? 1 : 0;
-          queue_input(ev);
+        case web_record::Symbols:
+          row_key_alone();
+          queue_input(InputEvent::symbols(r[1] != 0 ? 1 : 0));
           break;
-        }
         default:
           break;
       }
     }
     if (n < kMaxRecords) break;
   }
+  row_key_alone();
+}
+
+void WebBackend::row_key_alone() {
+  if (!row_key_waiting_) return;
+  row_key_waiting_ = false;
+  queue_key(kNoCode, -1, text_position_, text_stroke_);
 }
 
 void WebBackend::block(int ms) {

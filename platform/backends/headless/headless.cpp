@@ -15,28 +15,19 @@ HeadlessBackend::HeadlessBackend(long calendar_start) : calendar_start_(calendar
 void HeadlessBackend::push(const InputEvent& e) { items_.push_back(Item{end_, false, e, {}}); }
 
 HeadlessBackend& HeadlessBackend::move(int x, int y) {
-  InputEvent e{InputEvent::Motion};
-  e.x = x;
-  e.y = y;
   last_x_ = x;
   last_y_ = y;
-  push(e);
+  push(InputEvent::motion(x, y));
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::down(int button) {
-  InputEvent e{InputEvent::Button};
-  e.button = button;
-  e.down = true;
-  push(e);
+  push(InputEvent::button_change(button, true));
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::up(int button) {
-  InputEvent e{InputEvent::Button};
-  e.button = button;
-  e.down = false;
-  push(e);
+  push(InputEvent::button_change(button, false));
   return *this;
 }
 
@@ -52,13 +43,24 @@ HeadlessBackend& HeadlessBackend::drag(int x1, int y1, int x2, int y2) {
   return up().wait(30);
 }
 
-HeadlessBackend& HeadlessBackend::key(int code, int code2, int position) {
-  InputEvent e{InputEvent::Key};
-  e.code = code;
-  e.code2 = code2;
-  e.position = position;
-  push(e);
+HeadlessBackend& HeadlessBackend::stroke(int code, int code2, int position, InputEvent::Stroke stroke) {
+  // The key's number: where it lies, else its codes, a letter in either case.
+  const int folded = code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code;
+  const int id = position != 0 ? position : code2 >= 0 ? 0x200 + code2 : 0x100 + folded;
+  push(InputEvent::key_stroke(stroke == InputEvent::Release ? kNoCode : code, code2, position, stroke, id));
   return *this;
+}
+
+HeadlessBackend& HeadlessBackend::key(int code, int code2, int position) {
+  return stroke(code, code2, position, InputEvent::Press);
+}
+
+HeadlessBackend& HeadlessBackend::key_repeat(int code, int code2, int position) {
+  return stroke(code, code2, position, InputEvent::Repeat);
+}
+
+HeadlessBackend& HeadlessBackend::key_up(int code, int code2, int position) {
+  return stroke(code, code2, position, InputEvent::Release);
 }
 
 HeadlessBackend& HeadlessBackend::text(const std::string& utf8) {
@@ -72,14 +74,12 @@ HeadlessBackend& HeadlessBackend::wait(int ms) {
 }
 
 HeadlessBackend& HeadlessBackend::close() {
-  push(InputEvent{InputEvent::Quit});
+  push(InputEvent::quit());
   return *this;
 }
 
 HeadlessBackend& HeadlessBackend::symbols() {
-  InputEvent e{InputEvent::Symbols};
-  e.code = kToggle;
-  push(e);
+  push(InputEvent::symbols(kToggle));
   return *this;
 }
 
@@ -180,11 +180,15 @@ bool HeadlessBackend::load_script(const std::string& text, std::string& error,
     } else if (cmd == "wait") {
       if (!numbers(1, 0, 3'600'000)) return fail("expected wait MS (0 to 3600000)");
       wait(v[0]);
-    } else if (cmd == "key") {
+    } else if (cmd == "key" || cmd == "keydown" || cmd == "keyrepeat" || cmd == "keyup") {
       int k1, k2;
-      if (w.size() != 2) return fail("expected key NAME");
+      if (w.size() != 2) return fail("expected " + cmd + " NAME");
       if (!parse_key(w[1], k1, k2)) return fail("unknown key '" + w[1] + "'");
-      key(k1, k2).wait(30);
+      if (cmd == "key")
+        key(k1, k2).wait(30);
+      else
+        stroke(k1, k2, 0, cmd == "keydown" ? InputEvent::Press : cmd == "keyrepeat" ? InputEvent::Repeat
+                                                                                   : InputEvent::Release);
     } else if (cmd == "text") {
       auto q1 = line.find('"'), q2 = line.rfind('"');
       if (q1 == std::string::npos || q2 == q1 ||

@@ -26,8 +26,13 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& up(int button = 0);
   HeadlessBackend& click(int x, int y, int button = 0);  // move, down, up with pauses
   HeadlessBackend& drag(int x1, int y1, int x2, int y2);  // press at 1, move to 2 in steps, release
-  // A key's codes, and where it lies (InputEvent::position; 0 unknown).
+  // A key pressed: its codes, and where it lies (InputEvent::position; 0
+  // unknown). key_repeat is the keyboard's repeat of a held key, key_up its
+  // release, as the window reports them; the three name the same key by the
+  // same codes (a letter in either case).
   HeadlessBackend& key(int code, int code2 = -1, int position = 0);
+  HeadlessBackend& key_repeat(int code, int code2 = -1, int position = 0);
+  HeadlessBackend& key_up(int code, int code2 = -1, int position = 0);
   HeadlessBackend& text(const std::string& utf8);  // printable characters as typed
   HeadlessBackend& wait(int ms);
   HeadlessBackend& close();                        // the window's close request
@@ -65,6 +70,7 @@ class HeadlessBackend : public Backend {
     std::function<void()> fn;
   };
   void push(const InputEvent& e);
+  HeadlessBackend& stroke(int code, int code2, int position, InputEvent::Stroke stroke);
 
   std::vector<Item> items_;
   std::size_t next_ = 0;

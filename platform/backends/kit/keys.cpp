@@ -61,8 +61,8 @@ KeyAction translate_key(const KeyStroke& k) {
 }
 
 int key_position(int k) {
-  static const int kPad[10] = {scan::Ins, scan::End,  scan::Down, scan::PgDn, scan::Left,
-                               76,        scan::Right, scan::Home, scan::Up,   scan::PgUp};
+  static const int kPad[10] = {scan::Ins,  scan::End,   scan::Down, scan::PgDn, scan::Left,
+                               scan::Pad5, scan::Right, scan::Home, scan::Up,   scan::PgUp};
   return k >= key::Keypad0 && k < key::Keypad0 + 10 ? kPad[k - key::Keypad0] : 0;
 }
 

@@ -21,8 +21,11 @@ void wait(int ms);
 // Stops watching (before the window is destroyed).
 void unwatch();
 // True once the connection to the X server or the window itself is gone;
-// nothing more should be asked of the display then.
+// nothing more may be asked of SDL's video then (no pump, no window call).
 bool lost();
+// Cuts the connection now (a quit signal under a flood of input); the
+// display counts as lost from then on.
+void cut();
 // Where the desktop pointer stands now, asked of the X server; false when
 // not watching.
 bool desktop_pointer(int& x, int& y);
@@ -35,6 +38,7 @@ bool window_manager_running(SDL_Window* window);
 // True if the X server answers a round trip within `ms` milliseconds (or
 // nothing is watched). If it does not (a stopped server), the connection is
 // cut, which ends the wait, and the display counts as lost from then on.
+// The deadline is the quit alarm's timer (SIGALRM): no thread is started.
 bool answers(int ms);
 
 }  // namespace qv::platform::x11

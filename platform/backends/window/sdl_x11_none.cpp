@@ -9,6 +9,7 @@ int watch(SDL_Window*) { return -1; }
 void wait(int) {}
 void unwatch() {}
 bool lost() { return false; }
+void cut() {}
 bool desktop_pointer(int&, int&) { return false; }
 void note_event(const SDL_Event&) {}
 bool window_manager_running(SDL_Window*) { return true; }
