@@ -211,7 +211,7 @@ class InputFloods(harness.TestCase):
                     else:
                         # The signal arrives half way, while the rest still comes.
                         send_flood(g.display.display, flood_of(kind, g, INPUT_FLOOD), on_half=stop)
-                    code = g.wait_exit(15)
+                    code = g.wait_exit()
                     self.assertEqual(code, 0, "ended by signal %d" % -code if code < 0 else "")
                     self.assertEqual(g.file(harness.HIGHS), harness.DEFAULT_FILE)
                     grown = seen["hwm"] - base

@@ -139,14 +139,15 @@ class KeyboardWindow(FourHolePlay, harness.TestCase):
                 self.start(g)
                 x = XTest(display.display)
                 try:
-                    for code in (2, 3, 4, 5):  # the keys of 2 .. 5, by their key codes
+                    codes = [2, 3, 4, 5]
+                    for n, code in enumerate(codes, 1):  # the keys of 2 .. 5, by their key codes
                         x.key_code(9 + code, True)
                         x.key_code(9 + code, False)
                         x.sync()
-                        time.sleep(0.05)
+                        self.assertTrue(self.row_shows(g, 0, codes[:n] + [0] * (4 - n)),
+                                        "the key of %d placed no peg" % code)
                 finally:
                     x.close()
-                self.assertTrue(self.row_shows(g, 0, [2, 3, 4, 5]), "the digit row placed no pegs")
                 g.terminate()
                 self.assertEqual(g.wait_exit(), 0)
         finally:

@@ -40,11 +40,11 @@ class OutOfMemory(harness.TestCase):
                     ids = g.display.run("xdotool", "search", "--onlyvisible", "--name",
                                         "^%s$" % harness.TITLE, check=False).split()
                     return "window" if ids else None
-                how = harness.wait_until(started, timeout=20)
+                how = harness.wait_until(started)
                 if how == "window":
                     g.wait_window()  # its first screen drawn
                     g.terminate()
-                code = g.wait_exit(15)
+                code = g.wait_exit()
                 said = g.stdout() + g.stderr()
                 self.assertGreaterEqual(code, 0, "ended by signal %d: %r" % (-code, said))
                 if how == "window":
