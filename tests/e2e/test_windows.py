@@ -22,7 +22,7 @@ import unittest
 import zipfile
 
 import harness
-from test_game import FROZEN, SECOND, VARIT, name_entry_shown
+from test_game import FROZEN, SECOND, VARIT, FourHolePlay, name_entry_shown
 
 WINDOWS_BUILD = os.path.abspath(os.environ.get("QV_WINDOWS_BUILD",
                                                os.path.join(harness.SOURCE_DIR, "build-windows")))
@@ -132,7 +132,14 @@ class WindowsProgram(harness.TestCase):
             lambda: (lambda s: s.pixel(270, 445) == BLACK and s.pixel(210, 60) == MENU_STRIP)(g.screen())),
             "no board")
         g.key(*[COLOUR_KEYS[c - 1] for c in hidden])
+        # GO! once the row is full, the pause's key once the row is revealed:
+        # a key that comes before the pause begins is dropped by it.
+        pegs = [harness.dac_rgb(*FourHolePlay.dac(VARIT[c - 1])) for c in hidden]
+        self.assertTrue(harness.wait_until(
+            lambda: [g.pixel(270 + 45 * j - 6, 35 + 41 * 10) for j in range(4)] == pegs), "no pegs placed")
         g.key("g")
+        self.assertTrue(harness.wait_until(lambda: [g.pixel(270 + 45 * j, 33) for j in range(4)] == pegs),
+                        "the row was not revealed")
         return self.leave(g, name)
 
     def test_the_menu_is_the_linux_builds_pixel_for_pixel(self):
