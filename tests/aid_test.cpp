@@ -3,6 +3,11 @@
 // the choice.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>  // FIFOs and other users' links, which Windows does not have
+#include <unistd.h>
+#endif
+
 #include <array>
 #include <algorithm>
 #include <cmath>
@@ -321,6 +326,123 @@ TEST(Settings, SavedAtomicallyAndReadBack) {
   EXPECT_FALSE(platform::save_settings(dir.file("blocked/settings"), {true}, why));
   EXPECT_NE(why, "");
 }
+
+TEST(Settings, OnlyTheSymbolsLineIsTheGames) {
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    std::string text;
+    bool symbols;
+    std::string want;
+  } cases[] = {
+      {"new file", "", true, "symbols=1\n"},
+      {"the player's lines, none of ours", "# my note\ncolour=blue\n", true, "# my note\ncolour=blue\nsymbols=1\n"},
+      {"ours in the middle, replaced in place", "# my note\nsymbols=0\ncolour=blue\n", true,
+       "# my note\nsymbols=1\ncolour=blue\n"},
+      {"last line without a line feed", "colour=blue", false, "colour=blue\nsymbols=0\n"},
+      {"ours last, without a line feed", "a\nsymbols=1", false, "a\nsymbols=0\n"},
+      {"CR LF lines keep their ends", "symbols=1\r\ncolour=blue\r\n", false, "symbols=0\r\ncolour=blue\r\n"},
+      {"a second line of ours dropped", "symbols=1\nx=1\nsymbols=1\n", false, "symbols=0\nx=1\n"},
+      {"a bad value of ours replaced", "symbols=maybe\n", true, "symbols=1\n"},
+      {"lines like ours are not ours", "symbols = 1\nSYMBOLS=1\n", false, "symbols = 1\nSYMBOLS=1\nsymbols=0\n"},
+      {"blank lines, NUL and high bytes kept", "\xff\x00odd\n\n\n"s, true, "\xff\x00odd\n\n\nsymbols=1\n"s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string merged = platform::merge_settings(c.text, {c.symbols});
+    EXPECT_EQ(merged, c.want);
+    EXPECT_EQ(platform::parse_settings(merged).symbols, c.symbols);
+    EXPECT_EQ(platform::merge_settings(merged, {c.symbols}), merged) << "a second save changes nothing";
+  }
+}
+
+#ifndef _WIN32
+// What lies at `path`: its bytes, "link to ..." or "fifo".
+std::string what_is_at(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(path, ec);
+  if (fs::is_symlink(st)) return "link to " + fs::read_symlink(path).string();
+  if (fs::is_fifo(st)) return "fifo";
+  if (!fs::exists(st)) return "nothing";
+  return test::read_file(path);
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Settings, TheFileIsThePlayers) {
+  namespace fs = std::filesystem;
+  test::ScratchDir dir;
+  const std::string conf = dir.file("conf");
+  const std::string path = conf + "/quarvellon/settings";
+  std::string why;
+
+  // The folders made for it are private; nothing but the file is left.
+  ASSERT_TRUE(platform::save_settings(path, {true}, why)) << why;
+  for (const std::string& made : {conf, conf + "/quarvellon"})
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+  EXPECT_EQ(names_in(conf + "/quarvellon"), std::vector<std::string>{"settings"});
+
+  // The player's lines stay where they are.
+  test::write_file(path, "# my note\nsymbols=1\ncolour=blue\n");
+  ASSERT_TRUE(platform::save_settings(path, {false}, why)) << why;
+  EXPECT_EQ(test::read_file(path), "# my note\nsymbols=0\ncolour=blue\n");
+  EXPECT_EQ(names_in(conf + "/quarvellon"), std::vector<std::string>{"settings"});
+
+  // The player's own link is written through, and stays a link.
+  fs::create_directory(dir.file("dotfiles"));
+  test::write_file(dir.file("dotfiles/qv"), "# kept in git\n");
+  fs::remove(path);
+  fs::create_symlink("../../dotfiles/qv", path);
+  ASSERT_TRUE(platform::save_settings(path, {true}, why)) << why;
+  EXPECT_EQ(what_is_at(path), "link to ../../dotfiles/qv");
+  EXPECT_EQ(test::read_file(dir.file("dotfiles/qv")), "# kept in git\nsymbols=1\n");
+  EXPECT_TRUE(platform::load_settings(path).symbols);
+
+  // Neither read nor written: a FIFO (never waited on), a folder, a file
+  // too large to be settings.
+  fs::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(test::in_child([&] { return platform::load_settings(path).symbols ? "on" : ""; }), "");
+  EXPECT_FALSE(platform::save_settings(path, {true}, why));
+  EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+  EXPECT_EQ(what_is_at(path), "fifo");
+  fs::remove(path);
+  fs::create_directory(path);
+  EXPECT_FALSE(platform::load_settings(path).symbols);
+  EXPECT_FALSE(platform::save_settings(path, {true}, why));
+  fs::remove(path);
+  std::string large = "symbols=1\n";
+  while (large.size() <= 64 * 1024) large += "# a long note\n";
+  test::write_file(path, large);
+  EXPECT_FALSE(platform::save_settings(path, {false}, why));
+  EXPECT_EQ(test::read_file(path), large);
+}
+
+TEST(Settings, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  namespace fs = std::filesystem;
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant another user's link";
+  test::ScratchDir dir;
+  test::write_file(dir.file("target"), "symbols=1\n");
+  const std::string shared = dir.file("shared");
+  fs::create_directory(shared);
+  chmod(shared.c_str(), 0777);
+  const std::string link = shared + "/settings";
+  fs::create_symlink(dir.file("target"), link);
+  ASSERT_EQ(lchown(link.c_str(), 54321, 54321), 0);
+  EXPECT_FALSE(platform::load_settings(link).symbols);
+  std::string why;
+  EXPECT_FALSE(platform::save_settings(link, {false}, why));
+  EXPECT_NE(why.find("not followed"), std::string::npos) << why;
+  EXPECT_EQ(test::read_file(dir.file("target")), "symbols=1\n");
+  EXPECT_EQ(what_is_at(link), "link to " + dir.file("target"));
+}
+#endif
 
 }  // namespace
 }  // namespace qv

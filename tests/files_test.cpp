@@ -29,6 +29,7 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/hosts/file_host.h"
 #include "platform/hosts/paths.h"
+#include "platform/hosts/settings.h"
 #include "platform/machine/machine.h"
 #include "platform/services/graphics.h"
 #include "tests/game_support.h"
@@ -496,6 +497,26 @@ const std::vector<FileCase>& file_cases() {
          RunResult r = start_and_leave([&] { at_menu = names_in("made/quarvellon"); });
          if (!at_menu.empty()) return std::string("files at the start in a made folder");
          return expect_saved(r, "made/quarvellon/vornhigh.kvx", test::default_file());
+       }},
+      {"a home that is not there: told once at the start, nothing made under it",
+       [] {
+         // Run as the user who could make it (root may make /nonexistent).
+         platform::Locations where;
+         where.home = fs::absolute("gone").string();
+         where.scores_file = where.home + "/.local/share/quarvellon/vornhigh.kvx";
+         where.make_scores_dir = true;
+         where.shots_dir = where.home + "/Pictures/Quarvellon";
+         platform::set_locations(where);
+         const std::string told = "the home folder " + where.home + " does not exist";
+         std::string bad = expect_told_not_saved(start_and_leave(), where.scores_file, told);
+         if (!bad.empty()) return bad;
+         std::string why;
+         if (platform::save_settings(where.home + "/.config/quarvellon/settings", {true}, why))
+           return std::string("the settings were saved");
+         if (why.find(told) == std::string::npos) return "settings: " + why;
+         platform::screenshots_dir(true);
+         if (fs::exists("gone")) return std::string("something was made under the home");
+         return std::string();
        }},
   };
   return cases;

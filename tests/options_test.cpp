@@ -150,6 +150,31 @@ TEST(Locations, Table) {
   }
 }
 
+TEST(Locations, HomeOnlyWhenAbsolute) {
+  using platform::home_folder;
+  EXPECT_EQ(home_folder("/home/u", "/home/account"), "/home/u");
+  EXPECT_EQ(home_folder("/", "/home/account"), "/");
+  EXPECT_EQ(home_folder("rel", "/home/account"), "/home/account") << "a relative HOME is not taken";
+  EXPECT_EQ(home_folder(".", "/home/account"), "/home/account");
+  EXPECT_EQ(home_folder("", "/home/account"), "/home/account");
+  EXPECT_EQ(home_folder(nullptr, "/home/account"), "/home/account");
+  EXPECT_EQ(home_folder("rel", "also/rel"), "");
+  EXPECT_EQ(home_folder(nullptr, nullptr), "");
+
+#ifndef _WIN32
+  // From the process: with HOME relative, nothing is kept below the current
+  // folder.
+  const char* old = std::getenv("HOME");
+  const std::string saved = old ? old : "";
+  setenv("HOME", "rel", 1);
+  const platform::LocationInputs in = platform::gather_location_inputs("", "");
+  if (old) setenv("HOME", saved.c_str(), 1); else unsetenv("HOME");
+  EXPECT_TRUE(in.home.empty() || in.home[0] == '/') << in.home;
+  EXPECT_EQ(platform::choose_locations(in).home, in.home);
+  EXPECT_EQ(in.pictures_dir.rfind("rel", 0), std::string::npos) << in.pictures_dir;
+#endif
+}
+
 // Windows: the program's own folder decides, not the current one. A copy
 // whose folder holds the font and takes the player's files keeps
 // everything beside itself; an installed one (Program Files) uses the

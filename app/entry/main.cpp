@@ -9,6 +9,7 @@
 #include "app/entry/options.h"
 #include "app/frame/frame.h"
 #include "platform/backends/window/sdl_backend.h"
+#include "platform/hosts/file_host.h"
 #include "platform/hosts/host.h"
 #include "platform/hosts/paths.h"
 #include "platform/hosts/settings.h"
@@ -27,11 +28,6 @@ int usage_error(const std::string& program, const std::string& why) {
 bool is_directory(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_directory(qv::platform::utf8_path(path), ec);
-}
-
-bool exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(qv::platform::utf8_path(path), ec);
 }
 
 }  // namespace
@@ -64,8 +60,8 @@ int main(int argc, char** argv) {
     return usage_error(program, "--data-dir: no such folder '" + options.data_dir + "'");
   set_locations(choose_locations(gather_location_inputs(options.scores, options.data_dir)));
   // The game starts without the title font as it always has; the console
-  // says why its titles look as they do.
-  if (!options.data_dir.empty() && !exists(options.data_dir + "/" + kFontName))
+  // says why its titles look as they do. Only a regular file is a font.
+  if (!options.data_dir.empty() && host_kind((options.data_dir + "/" + kFontName).c_str()) != HostKind::regular)
     std::fprintf(stderr, "%s: --data-dir: the title font %s is not in '%s'\n", program.c_str(), kFontName,
                  options.data_dir.c_str());
 
@@ -73,14 +69,15 @@ int main(int argc, char** argv) {
   // --symbols; F9 changes it and the choice is written back.
   const std::string settings_file = !locations().settings_file.empty()
                                         ? locations().settings_file
-                                        : settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  Settings settings = settings_file.empty() ? Settings{} : load_settings(settings_file);
+                                        : settings_path(std::getenv("XDG_CONFIG_HOME"), locations().home.c_str());
+  const Settings settings = settings_file.empty() ? Settings{} : load_settings(settings_file);
   set_symbols(settings.symbols || options.symbols);
-  set_symbols_keeper([settings_file, settings](bool on) mutable {
+  set_symbols_keeper([settings_file, settings](bool on) {
     if (settings_file.empty()) return;
-    settings.symbols = on;
+    Settings kept = settings;
+    kept.symbols = on;
     std::string why;
-    if (!save_settings(settings_file, settings, why))
+    if (!save_settings(settings_file, kept, why))
       std::fprintf(stderr, "Settings not saved: %s\n", why.c_str());
   });
 

@@ -53,10 +53,17 @@ Locations choose_windows_locations(const LocationInputs& in) {
 
 }  // namespace
 
+std::string home_folder(const char* home_env, const char* account_home) {
+  if (home_env && home_env[0] == '/') return home_env;
+  if (account_home && account_home[0] == '/') return account_home;
+  return "";
+}
+
 Locations choose_locations(const LocationInputs& in) {
   if (in.windows) return choose_windows_locations(in);
   auto has_font = [&](const std::string& dir) { return in.has_font && in.has_font(dir); };
   Locations where;
+  where.home = in.home;
   if (!in.data_dir_option.empty()) {
     where.font_dir = in.data_dir_option;
   } else if (!in.cwd_has_font && !in.exe_dir.empty()) {
@@ -91,8 +98,12 @@ std::string resolve_file(const char* name) {
   return name ? name : "";
 }
 
-std::string resolve_file_for_write(const char* name) {
-  if (name && std::strcmp(name, kScoresName) == 0) scores_dir(true);
+std::string resolve_file_for_write(const char* name, std::string* why) {
+  if (why) why->clear();
+  if (name && std::strcmp(name, kScoresName) == 0 && current.make_scores_dir) {
+    const std::string problem = make_folders(scores_dir(), true);
+    if (why) *why = problem;
+  }
   return resolve_file(name);
 }
 

@@ -25,6 +25,7 @@ struct Locations {
   bool make_scores_dir = false;         // create the file's folder when it is to be written
   std::string shots_dir;                // F12 pictures; "" = beside the scores
   std::string settings_file;            // the settings; "" = the desktop's (settings_path)
+  std::string home;                     // the user's home folder, never made; "" unknown
 };
 
 // What the choice depends on, gathered from the process by
@@ -33,7 +34,7 @@ struct LocationInputs {
   bool cwd_has_font = false;           // the current folder holds BOLD.CHR
   std::string exe_dir;                 // folder of the running program, "" unknown
   std::string xdg_data_home;           // $XDG_DATA_HOME as set, "" unset
-  std::string home;                    // the user's home folder, "" unknown
+  std::string home;                    // the user's home folder (absolute), "" unknown
   std::string scores_option;           // --scores FILE, "" not given
   std::string data_dir_option;         // --data-dir DIR, "" not given
   std::function<bool(const std::string&)> has_font;  // a folder holds BOLD.CHR
@@ -54,13 +55,19 @@ LocationInputs gather_location_inputs(const std::string& scores_option,
 void set_locations(const Locations& where);
 const Locations& locations();
 
+// The user's home folder: $HOME when it is an absolute path, else the
+// account's home when that is one; "" with neither. A relative HOME would
+// put the player's files below whatever folder the game was started from.
+std::string home_folder(const char* home_env, const char* account_home);
+
 // The path the file services use for `name`: the high-score file's name
 // maps to the chosen file, other names are used as given.
 std::string resolve_file(const char* name);
 // The same for a file about to be written: the high-score file's folder is
-// made first where it is made (make_scores_dir). Creation failures are left to
-// the write, which then fails as for any folder it cannot write.
-std::string resolve_file_for_write(const char* name);
+// made first where it is made (make_scores_dir). A folder that cannot be made
+// is left to the write, which then fails as for any folder it cannot write;
+// `why`, when given, gets the reason ("" when the folder is there).
+std::string resolve_file_for_write(const char* name, std::string* why = nullptr);
 // The folder initgraph reads fonts from: the one the program names, or the
 // chosen font folder when it names none.
 std::string resolve_font_dir(const char* requested);
@@ -95,9 +102,11 @@ std::string locations_help();
 std::string executable_dir();
 
 // Makes `dir` and its missing parents, private to the user when
-// `private_to_user` (as the XDG base folders are). A folder that cannot be
-// made is left to the write that follows, which then fails.
-void make_folders(const std::string& dir, bool private_to_user);
+// `private_to_user` (as the XDG base folders are). The home folder
+// (locations().home) is never made: a folder below a home that is not there
+// is not made either. "" when `dir` is a folder afterwards, otherwise why
+// not; a caller may leave the failure to the write that follows.
+std::string make_folders(const std::string& dir, bool private_to_user);
 
 // A UTF-8 path as a path of the system and back (on Windows the
 // filesystem library's narrow strings are not UTF-8).

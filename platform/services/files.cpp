@@ -39,7 +39,9 @@ std::string file_where(const char* path) { return platform::resolve_file(path); 
 
 std::string file_cannot_create(const char* path) {
   if (!path) return "no name";
-  return platform::host_cannot_create(platform::resolve_file_for_write(path).c_str());
+  std::string why;
+  const std::string where = platform::resolve_file_for_write(path, &why);
+  return why.empty() ? platform::host_cannot_create(where.c_str()) : why;
 }
 
 struct FileIn {

@@ -26,6 +26,7 @@ with SKIP (77).
 """
 
 import ctypes
+import ctypes.util
 import glob
 import os
 import re
@@ -51,6 +52,11 @@ _BUILD = os.path.abspath(os.environ.get("QV_BUILD_DIR", os.path.join(SOURCE_DIR,
 BINARY = os.path.abspath(os.environ.get("QV_BINARY", os.path.join(_BUILD, "quarvellon")))
 XCLOSE = os.path.abspath(os.environ.get("QV_XCLOSE", os.path.join(_BUILD, "tests", "qv_xclose")))
 SCREENSHOT = os.path.abspath(os.environ.get("QV_SCREENSHOT", os.path.join(_BUILD, "tools", "screenshot")))
+
+# How long a wait goes on before the test gives up: a guard against a hang,
+# never a measure of speed. Every wait ends as soon as what it waits for is
+# there, so a busy machine only makes the run longer.
+PATIENCE = float(os.environ.get("QV_E2E_PATIENCE", "90"))
 
 
 def _die_with_parent():
@@ -104,9 +110,10 @@ def faketime_env(when="2030-01-01 12:00:00"):
             "FAKETIME_DONT_FAKE_MONOTONIC": "1", "TZ": "UTC"}
 
 
-def wait_until(predicate, timeout=15.0, step=0.02):
-    """Polls `predicate` until it returns a true value; returns that value
-    or None after `timeout` seconds."""
+def wait_until(predicate, timeout=None, step=0.02):
+    """Polls `predicate` until it returns a true value; returns that value,
+    or None once `timeout` seconds (PATIENCE unless given) have passed."""
+    timeout = PATIENCE if timeout is None else timeout
     end = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -135,6 +142,28 @@ class Image:
         if len(data) != 3 * w * h:
             raise ValueError("short PPM")
         return Image(w, h, data)
+
+    @staticmethod
+    def from_xwd(blob):
+        """The picture of an xwd dump of a 24-bit TrueColor window (32 bits
+        a pixel); None for any other kind, which ImageMagick then reads."""
+        if len(blob) < 100:
+            return None
+        f = struct.unpack(">25I", blob[:100])
+        header, version, form, width, height = f[0], f[1], f[2], f[4], f[5]
+        order, bpp, per_line, masks, colours = f[7], f[11], f[12], f[14:17], f[19]
+        if version != 7 or form != 2 or bpp != 32 or masks != (0xFF0000, 0xFF00, 0xFF):
+            return None
+        start = header + 12 * colours
+        data = blob[start:start + per_line * height]
+        if len(data) != per_line * height or per_line < 4 * width:
+            return None
+        if per_line != 4 * width:
+            data = b"".join(data[y * per_line:y * per_line + 4 * width] for y in range(height))
+        rgb = bytearray(3 * width * height)
+        r, g, b = (2, 1, 0) if order == 0 else (1, 2, 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = data[r::4], data[g::4], data[b::4]
+        return Image(width, height, bytes(rgb))
 
     @staticmethod
     def load(path):
@@ -185,7 +214,7 @@ class Xvfb:
             stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
         os.close(wfd)
         number = b""
-        end = time.monotonic() + 10
+        end = time.monotonic() + PATIENCE
         while not number.endswith(b"\n") and time.monotonic() < end:
             ready, _, _ = select.select([rfd], [], [], 0.1)
             if ready:
@@ -209,7 +238,7 @@ class Xvfb:
         """Runs an X client on this display; returns its standard output."""
         env = dict(os.environ, DISPLAY=self.display)
         return subprocess.run(cmd, env=env, check=check, capture_output=True,
-                              text=True, timeout=20).stdout
+                              text=True, timeout=PATIENCE).stdout
 
     def stop(self):
         if self.proc.poll() is None:
@@ -226,7 +255,7 @@ class Game:
 
     `display`: an Xvfb, or None for a run without any display.
     `files`: {name: bytes} put into the working directory first (a name
-    may hold folders, which are made).
+    may hold folders, which are made); `folders`: empty folders made there.
     `bold_font`: copy the shipped BOLD.CHR there.
     `env`: extra environment (e.g. faketime_env()).
     `stdin`: what standard input is (default /dev/null; "closed" closes it).
@@ -236,7 +265,7 @@ class Game:
     """
 
     def __init__(self, display=None, files=None, bold_font=True, env=None,
-                 stdin=subprocess.DEVNULL, binary=None, args=(), home=False):
+                 stdin=subprocess.DEVNULL, binary=None, args=(), home=False, folders=()):
         binary = binary or BINARY
         if not os.access(binary, os.X_OK):
             raise RuntimeError("program not built: " + binary)
@@ -249,6 +278,8 @@ class Game:
             os.makedirs(os.path.dirname(os.path.join(self.dir, name)), exist_ok=True)
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(data)
+        for name in folders:
+            os.makedirs(os.path.join(self.dir, name), exist_ok=True)
 
         run_env = {k: v for k, v in os.environ.items()
                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
@@ -304,8 +335,10 @@ class Game:
     def running(self):
         return self.proc.poll() is None
 
-    def wait_exit(self, timeout=10.0):
-        """The exit code; fails the test if the program is still running."""
+    def wait_exit(self, timeout=None):
+        """The exit code; fails the test if the program is still running
+        after `timeout` seconds (PATIENCE unless given)."""
+        timeout = PATIENCE if timeout is None else timeout
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -332,7 +365,7 @@ class Game:
     def _x(self, *cmd, check=True):
         return self.display.run(*cmd, check=check)
 
-    def wait_window(self, timeout=10.0, drawn=True):
+    def wait_window(self, timeout=None, drawn=True):
         """Waits until the window is shown, gives it the keyboard focus and
         returns its id. With `drawn`, also waits until the window shows
         something other than black: the program has drawn its first screen
@@ -354,7 +387,7 @@ class Game:
             raise AssertionError("the window stayed black")
         return wid
 
-    def dismiss_message_box(self, timeout=10.0):
+    def dismiss_message_box(self, timeout=None):
         """Waits for the message box the program shows before its window
         (a small top-level window named like it; the name is a UTF-8
         WM_NAME, which xdotool's search does not read), checks that it is
@@ -412,11 +445,11 @@ class Game:
     def up(self, button="left"):
         self._x("xdotool", "mouseup", _BUTTONS[button])
 
-    def click(self, x, y, button="left", hold=0.05):
+    def click(self, x, y, button="left"):
+        """A move, a press and a release, in that order: the program takes
+        them in the order they come, however close together."""
         self.move(x, y)
-        time.sleep(0.03)
         self.down(button)
-        time.sleep(hold)
         self.up(button)
 
     def key(self, *keysyms):
@@ -426,10 +459,20 @@ class Game:
     def type(self, text):
         self._x("xdotool", "type", "--delay", "30", "--", text)
 
+    def type_name(self, text):
+        """Types into name entry one character at a time, each once the
+        window shows the one before: name entry drops the keys that come
+        while it draws, as the DOS game did."""
+        for c in text:
+            before = self.capture().data
+            self.type(c)
+            if not wait_until(lambda: self.capture().data != before):
+                raise AssertionError("%r typed, the window did not change" % c)
+
     def close_window(self):
         """The window manager's close: WM_DELETE_WINDOW."""
         subprocess.run([XCLOSE, self.window], env=dict(os.environ, DISPLAY=self.display.display),
-                       check=True, timeout=10)
+                       check=True, timeout=PATIENCE)
 
     def terminate(self, sig=signal.SIGTERM):
         self.proc.send_signal(sig)
@@ -440,9 +483,12 @@ class Game:
         """The window's client area as shown, in window pixels."""
         xwd = subprocess.run(["xwd", "-id", self.window, "-silent"],
                              env=dict(os.environ, DISPLAY=self.display.display),
-                             check=True, capture_output=True, timeout=20).stdout
+                             check=True, capture_output=True, timeout=PATIENCE).stdout
+        image = Image.from_xwd(xwd)
+        if image:
+            return image
         ppm = subprocess.run(["convert", "xwd:-", "-depth", "8", "ppm:-"], input=xwd,
-                             check=True, capture_output=True, timeout=20).stdout
+                             check=True, capture_output=True, timeout=PATIENCE).stdout
         return Image.from_ppm(ppm)
 
     def screen(self, shot=None):
@@ -450,21 +496,28 @@ class Game:
         per screen pixel)."""
         shot = shot or self.capture()
         v = Viewport(shot.width, shot.height)
+        s = v.scale
+        # The screen pixels the window holds in each row; the rest are black.
+        n = min(WIDTH, max(0, (shot.width - v.x + s - 1) // s))
+        black = b"\0" * 3 * (WIDTH - n)
         rows = []
         for y in range(HEIGHT):
-            wy = v.y + y * v.scale
+            wy = v.y + y * s
             if wy >= shot.height:
                 rows.append(b"\0" * 3 * WIDTH)
                 continue
-            line = shot.row(wy)
-            px = [line[3 * (v.x + x * v.scale):3 * (v.x + x * v.scale) + 3]
-                  if v.x + x * v.scale < shot.width else b"\0\0\0" for x in range(WIDTH)]
-            rows.append(b"".join(px))
+            line = shot.row(wy)[3 * v.x:3 * (v.x + (n - 1) * s + 1)]
+            row = bytearray(3 * n)
+            row[0::3], row[1::3], row[2::3] = line[0::3 * s], line[1::3 * s], line[2::3 * s]
+            rows.append(bytes(row) + black)
         return Image(WIDTH, HEIGHT, b"".join(rows))
 
     def pixel(self, x, y, shot=None):
         """0xRRGGBB of screen pixel (x, y)."""
-        return self.screen(shot).pixel(x, y)
+        shot = shot or self.capture()
+        v = Viewport(shot.width, shot.height)
+        wx, wy = v.x + x * v.scale, v.y + y * v.scale
+        return shot.pixel(wx, wy) if wx < shot.width and wy < shot.height else 0
 
 
 _BUTTONS = {"left": "1", "right": "3"}
@@ -519,7 +572,7 @@ def render_headless(script, files=None, bold_font=True):
             f.write(script)
         out = os.path.join(work, "out")
         subprocess.run([SCREENSHOT, "script", out], cwd=work, check=True,
-                       capture_output=True, timeout=60)
+                       capture_output=True, timeout=PATIENCE)
         return {name: Image.load(os.path.join(out, name)) for name in os.listdir(out)}
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -552,7 +605,7 @@ class TestCase(unittest.TestCase):
         image.save(path)
         return path
 
-    def settle(self, g, expected, name, timeout=15):
+    def settle(self, g, expected, name, timeout=None):
         """Waits until the window of `g` shows the 640 x 480 picture
         `expected` and returns the capture; fails naming the first
         differences, with the window's picture and the expected one kept
@@ -571,6 +624,50 @@ class TestCase(unittest.TestCase):
         return state["shot"]
 
 
+def window_manager_ready(display):
+    """Waits until the window manager of `display` manages a window: a small
+    window of the harness's own is mapped, again as long as the manager has
+    not framed it (one still starting up may drop the request, and a
+    program whose window it drops waits for ever); True once framed."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+        [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+    for f in (x11.XMapWindow, x11.XDestroyWindow):
+        f.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.POINTER(ctypes.c_ulong)] * 2 + \
+        [ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(ctypes.c_uint)]
+    d = x11.XOpenDisplay(display.encode())
+    if not d:
+        raise AssertionError("cannot open display " + display)
+    root = x11.XDefaultRootWindow(d)
+    probe = x11.XCreateSimpleWindow(d, root, 0, 0, 8, 8, 0, 0, 0)
+
+    def framed():
+        x11.XMapWindow(d, probe)  # nothing once it is mapped
+        x11.XSync(d, 0)
+        r, parent, children, n = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p(), ctypes.c_uint()
+        if not x11.XQueryTree(d, probe, ctypes.byref(r), ctypes.byref(parent), ctypes.byref(children),
+                              ctypes.byref(n)):
+            return False
+        if children:
+            x11.XFree(children)
+        return parent.value != root
+
+    try:
+        return bool(wait_until(framed, step=0.1))
+    finally:
+        x11.XDestroyWindow(d, probe)
+        x11.XCloseDisplay(d)
+
+
 class WindowManagerCase(TestCase):
     """Base class of cases on a display of their own (`cls.x`) where a window
     manager (openbox) runs."""
@@ -583,7 +680,8 @@ class WindowManagerCase(TestCase):
                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
         if not wait_until(lambda: "window id" in cls.x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                                            check=False)):
+                                                            check=False)) or \
+                not window_manager_ready(cls.x.display):
             cls.tearDownClass()
             raise AssertionError("the window manager did not start")
 

@@ -5,6 +5,7 @@ run without changing the file."""
 
 import os
 import shutil
+import stat
 import tempfile
 
 import harness
@@ -74,6 +75,38 @@ class Aid(harness.TestCase):
             self.marks(g, True)
             self.leave(g)
         self.assertEqual(self.settings_file(), b"\xff\x00symbols=maybe\n")
+
+    def test_the_players_lines_and_link_are_kept(self):
+        # The settings are a link into the player's own folder of files.
+        mine = os.path.join(self.config, "dotfiles", "quarvellon.conf")
+        os.makedirs(os.path.dirname(mine))
+        os.makedirs(os.path.dirname(self.settings))
+        with open(mine, "wb") as f:
+            f.write(b"# my note\nsymbols=0\ncolour=blue")
+        os.symlink("../dotfiles/quarvellon.conf", self.settings)
+        with self.start() as g:
+            self.marks(g, False)
+            g.key("F9")
+            self.marks(g, True)
+            want = b"# my note\nsymbols=1\ncolour=blue"
+            self.assertTrue(harness.wait_until(lambda: self.settings_file() == want), self.settings_file())
+            self.leave(g)
+        self.assertEqual(os.readlink(self.settings), "../dotfiles/quarvellon.conf")
+        self.assertEqual(sorted(os.listdir(os.path.dirname(self.settings))), ["settings"])
+        self.assertEqual(sorted(os.listdir(os.path.dirname(mine))), ["quarvellon.conf"])
+
+    def test_a_fifo_as_the_settings_is_neither_waited_on_nor_replaced(self):
+        os.makedirs(os.path.dirname(self.settings))
+        os.mkfifo(self.settings)
+        with self.start() as g:  # the window comes up: the start does not wait on it
+            self.marks(g, False)
+            g.key("F9")
+            self.marks(g, True)
+            line = b"Settings not saved: %s: not a regular file\n" % self.settings.encode()
+            self.assertTrue(harness.wait_until(lambda: line in g.stderr()), g.stderr())
+            self.leave(g)
+        self.assertTrue(stat.S_ISFIFO(os.lstat(self.settings).st_mode))
+        self.assertEqual(os.listdir(os.path.dirname(self.settings)), ["settings"])
 
 
 if __name__ == "__main__":

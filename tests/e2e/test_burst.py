@@ -19,6 +19,9 @@ wait 200
 click 320 245
 wait 100
 snapshot page1.png
+key space
+wait 100
+snapshot page2.png
 """
 
 
@@ -161,17 +164,23 @@ class Burst(harness.TestCase):
                 state["bad"] = harness.shows(state["shot"], picture)
                 return not state["bad"]
 
-            if not harness.wait_until(lambda: shows(menu), timeout=60, step=0.2):
+            if not harness.wait_until(lambda: shows(menu), step=0.2):
                 path = self.save_failure(state["shot"], "after-burst")
                 self.fail("menu not back after the burst: %s (saved %s)" % (state["bad"], path))
             drained = time.monotonic() - t0
             print("%d events sent in %.2f s, taken within %.2f s" % (EVENTS, sent, drained))
 
             g.click(320, 245)  # VIEW HIGHSCORES
-            if not harness.wait_until(lambda: shows(pages["page1.png"]), timeout=15):
+            if not harness.wait_until(lambda: shows(pages["page1.png"])):
                 path = self.save_failure(state["shot"], "page")
                 self.fail("no high-score page after the burst: %s (saved %s)" % (state["bad"], path))
-            g.key("space", "space", "Escape")
+            # Each page takes the key that ends it once it is shown: a key
+            # that comes while the next one is drawn is dropped.
+            g.key("space")
+            self.settle(g, pages["page2.png"], "page2")
+            g.key("space")
+            self.assertTrue(harness.wait_until(lambda: g.pixel(22, 460) == harness.dac_rgb(30, 0, 0)), "no menu")
+            g.key("Escape")
             self.assertEqual(g.wait_exit(), 0)
             self.assertEqual(g.file(harness.HIGHS), harness.DEFAULT_FILE)
 

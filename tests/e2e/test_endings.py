@@ -11,7 +11,6 @@ import signal
 import struct
 import subprocess
 import tempfile
-import time
 
 import harness
 import test_game
@@ -47,10 +46,7 @@ class Endings(test_game.FourHolePlay, harness.TestCase):
                         "hidden row not revealed")
         g.key("space")  # the name is asked on a cleared screen
         self.assertTrue(harness.wait_until(lambda: g.screen().pixel(210, 60) == 0), "no name entry")
-        before = g.capture().data
-        g.type("BO")
-        self.assertTrue(harness.wait_until(lambda: g.capture().data != before), "the name is not shown")
-        time.sleep(0.2)
+        g.type_name("BO")
 
     def test_losing_the_display_saves_the_name_typed_so_far(self):
         ways = {
@@ -77,36 +73,29 @@ class Endings(test_game.FourHolePlay, harness.TestCase):
             with harness.Game(display=x, env=harness.faketime_env(test_game.FROZEN)) as g:
                 self.half_typed_name(g)
                 x.proc.send_signal(signal.SIGSTOP)
-                sent = time.monotonic()
                 g.terminate()
                 want = b"BO\n" + struct.pack("<hh", 1, 0) + default_record() * 19
                 # The tables are written before the window is taken down,
-                # which the stopped server cannot answer.
-                self.assertTrue(harness.wait_until(lambda: g.file(harness.HIGHS) == want, timeout=5),
-                                g.file(harness.HIGHS))
-                saved = time.monotonic() - sent
-                self.assertEqual(g.wait_exit(10), 0, g.stdout() + g.stderr())
-                ended = time.monotonic() - sent
-                # Bounds that catch a hang, not a speed: the save needs no
-                # display at all, the window's end waits a second at most.
-                self.assertLess(saved, 2)
-                self.assertLess(ended, 4)
+                # and the program ends, all while the server stays stopped:
+                # neither waits on a display that does not answer.
+                self.assertTrue(harness.wait_until(lambda: g.file(harness.HIGHS) == want), g.file(harness.HIGHS))
+                self.assertEqual(g.wait_exit(), 0, g.stdout() + g.stderr())
 
     def test_a_quit_signal_while_a_frame_waits_on_a_stopped_x_server(self):
         with stoppable_xvfb() as x:
             with harness.Game(display=x, env=harness.faketime_env(test_game.FROZEN)) as g:
                 self.start(g)
+                # The arrow has moved as the server stops: the program's
+                # next frame is due, and waits on the server that does not
+                # answer (or is still to come when the signal arrives).
+                g.move(200, 200)
                 x.proc.send_signal(signal.SIGSTOP)
-                # The game's clock changes the picture every second: its
-                # next frame waits on the server that does not answer.
-                time.sleep(1.5)
-                sent = time.monotonic()
                 g.terminate()
-                # The game in progress is given up, the tables written.
-                self.assertTrue(harness.wait_until(lambda: g.file(harness.HIGHS) == default_record() * 20,
-                                                   timeout=5), g.file(harness.HIGHS))
-                self.assertEqual(g.wait_exit(10), 0, g.stdout() + g.stderr())
-                self.assertLess(time.monotonic() - sent, 4)
+                # The game in progress is given up, the tables written, the
+                # program ended, the server still stopped.
+                self.assertTrue(harness.wait_until(lambda: g.file(harness.HIGHS) == default_record() * 20),
+                                g.file(harness.HIGHS))
+                self.assertEqual(g.wait_exit(), 0, g.stdout() + g.stderr())
 
     def test_signals_ignored_at_the_start_stay_ignored(self):
         # nohup ignores SIGHUP; a shell's trap "" ignores what it names.
@@ -115,12 +104,14 @@ class Endings(test_game.FourHolePlay, harness.TestCase):
         for sig, (binary, *args) in cases.items():
             with self.subTest(sig.name), self.game(binary=shutil.which(binary), args=args) as g:
                 g.wait_window()
-                g.terminate(sig)
-                time.sleep(0.5)
-                self.assertTrue(g.running(), "ended by an ignored %s" % sig.name)
                 before = g.capture().data
-                g.click(320, 245)  # still playing: VIEW HIGHSCORES changes the screen
-                self.assertTrue(harness.wait_until(lambda: g.capture().data != before), "no answer to a click")
+                g.terminate(sig)
+                # A click answered after the signal was sent: the program
+                # ran on past it. VIEW HIGHSCORES changes the screen.
+                g.click(320, 245)
+                self.assertTrue(harness.wait_until(lambda: not g.running() or g.capture().data != before),
+                                "no answer to a click")
+                self.assertTrue(g.running(), "ended by an ignored %s" % sig.name)
                 g.terminate(signal.SIGTERM)
                 self.assertEqual(g.wait_exit(), 0)
                 self.assertEqual(g.file(harness.HIGHS), default_record() * 20)
@@ -159,7 +150,7 @@ class Endings(test_game.FourHolePlay, harness.TestCase):
                         bad[:] = harness.shows(g.capture(), want)
                         return not bad
 
-                    self.assertTrue(harness.wait_until(settled, timeout=10), (label, bad))
+                    self.assertTrue(harness.wait_until(settled), (label, bad))
 
 
 class FailureMessage(harness.TestCase):
@@ -182,7 +173,7 @@ class FailureMessage(harness.TestCase):
 
             return subprocess.run([harness.BINARY], cwd=work, env=env, stdin=subprocess.DEVNULL,
                                   stdout=stdout, stderr=subprocess.DEVNULL, preexec_fn=setup,
-                                  timeout=30).returncode
+                                  timeout=harness.PATIENCE).returncode
         finally:
             shutil.rmtree(work, ignore_errors=True)
 

@@ -2,7 +2,6 @@
 that the hidden row is known."""
 
 import calendar
-import time
 
 import harness
 
@@ -51,20 +50,16 @@ class FourHolePlay:
 
     def drag(self, g, code, row, j):
         """Colour `code` from the column into hole j: the peg's centre is
-        18 pixels right of and below the pointer."""
+        18 pixels right of and below the pointer. The program takes the
+        moves and the button in the order they come, however fast."""
         x0, y0 = 28, 117 + 41 * (code - 1)
         x1, y1 = hole(row, j)
         x1, y1 = x1 - 18, y1 - 18
         g.move(x0, y0)
-        time.sleep(0.03)
         g.down()
-        time.sleep(0.05)
         for i in range(1, 5):
             g.move(x0 + (x1 - x0) * i // 4, y0 + (y1 - y0) * i // 4)
-            time.sleep(0.02)
-        time.sleep(0.03)
         g.up()
-        time.sleep(0.05)
 
     def play(self, g, row, guess):
         for j, code in enumerate(guess):
@@ -126,7 +121,7 @@ class FourHoleGame(FourHolePlay, harness.TestCase):
             g.key("space")  # ends the pause; the name is asked
             self.assertTrue(harness.wait_until(lambda: name_entry_shown(g.screen())),
                             "name entry not shown")
-            g.type("ADA")
+            g.type_name("ADA")
             g.key("Return")
             self.assertTrue(harness.wait_until(lambda: g.screen().pixel(22, 460) == BOARD))
             g.key("Escape")
@@ -140,11 +135,12 @@ class FourHoleGame(FourHolePlay, harness.TestCase):
                           ("SIGTERM", lambda g: g.terminate())):
             with self.subTest(name), self.game() as g:
                 self.start(g)
+                before = g.pixel(488, 218)
                 g.move(28, 117)
-                time.sleep(0.03)
                 g.down()  # a peg picked up and held when the game ends
                 g.move(470, 200)
-                time.sleep(0.1)
+                # The peg hangs below and right of the pointer.
+                self.assertTrue(harness.wait_until(lambda: g.pixel(488, 218) != before), "no peg carried")
                 end(g)
                 self.assertEqual(g.wait_exit(), 0, g.stdout() + g.stderr())
                 g.up()

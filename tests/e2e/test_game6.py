@@ -2,7 +2,6 @@
 played until the board scrolls, read back from a capture, left through EXIT
 and Escape."""
 
-import time
 
 import harness
 
@@ -111,7 +110,7 @@ class SixHoleGame(harness.TestCase):
                 state["bad"] = differences(state["screen"], expected)
                 return not state["bad"]
 
-            if not harness.wait_until(settled, timeout=15):
+            if not harness.wait_until(settled):
                 self.save_failure(state["screen"], "window")
                 self.save_failure(expected, "expected")
                 self.fail("window differs from the headless picture at %s" % state["bad"])
@@ -141,12 +140,9 @@ class SixHoleGame(harness.TestCase):
     @staticmethod
     def drag(g, start, end):
         g.move(*start)
-        time.sleep(0.03)
         g.down()
-        time.sleep(0.03)
         g.move((start[0] + end[0]) // 2, (start[1] + end[1]) // 2)
         g.move(*end)
-        time.sleep(0.03)
         g.up()
 
 

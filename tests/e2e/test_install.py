@@ -284,7 +284,7 @@ class FromHome(test_game.FourHolePlay, harness.TestCase):
             g.key("space")
             self.assertTrue(harness.wait_until(lambda: test_game.name_entry_shown(g.screen())),
                             "name entry not shown")
-            g.type("ADA")
+            g.type_name("ADA")
             g.key("Return")
             self.assertTrue(harness.wait_until(lambda: g.screen().pixel(22, 460) == test_game.BOARD))
             g.key("Escape")
@@ -326,8 +326,7 @@ class FromHome(test_game.FourHolePlay, harness.TestCase):
         for args, config, env, table, where in cases:
             with self.subTest(args=args, config=sorted(config)), \
                     self.game(binary=binary, args=args, bold_font=False, home=True, env=env,
-                              files=config) as g:
-                os.makedirs(os.path.join(g.dir, "tables"))
+                              files=config, folders=("tables",)) as g:
                 g.wait_window()
                 g.move(100, 100)
                 self.settle(g, menu, "menu")
@@ -358,6 +357,28 @@ class FromHome(test_game.FourHolePlay, harness.TestCase):
             self.assertEqual(files_under(g.dir), [])
         with open(blocker, "rb") as f:
             self.assertEqual(f.read(), b"keep")
+
+    def test_a_home_that_is_not_there_is_never_made(self):
+        # Debian's home for system users is /nonexistent; a missing folder of
+        # the test's own stands for it (root could make /nonexistent).
+        binary = os.path.join(prefix(), "games/quarvellon")
+        gone = os.path.join(scratch(), "nonexistent")
+        with self.game(binary=binary, bold_font=False, home=True, env={"HOME": gone}) as g:
+            g.dismiss_message_box()
+            told = ("quarvellon: The high scores cannot be saved: %s/.local/share/quarvellon/%s: "
+                    "the home folder %s does not exist." % (gone, harness.HIGHS, gone)).encode()
+            self.assertIn(told, g.stderr())
+            g.wait_window()
+            g.key("F9", "F12")
+            for line in (b"Settings not saved: %s/.config/quarvellon/settings: the home folder" % gone.encode(),
+                         b"Screenshot not saved: %s/Pictures/Quarvellon: " % gone.encode()):
+                self.assertTrue(harness.wait_until(lambda: line in g.stderr()), g.stderr())
+            g.key("Escape")
+            self.assertEqual(g.wait_exit(), 1)
+            self.assertEqual(g.stdout(), b"File could not be opened")
+            self.assertEqual(g.stderr().count(b"cannot be saved"), 1, g.stderr())
+            self.assertEqual(files_under(g.dir), [])
+        self.assertFalse(os.path.exists(gone))
 
 
 def tearDownModule():

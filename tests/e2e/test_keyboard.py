@@ -4,8 +4,6 @@ won with keys alone, stored as the same wins by the mouse are, the first
 arrow after a change of full screen, and the digit row on a layout whose
 digit row types letters."""
 
-import time
-
 import harness
 from test_burst import XTest
 from test_game import FROZEN, SECOND, VARIT, FourHolePlay, hole, name_entry_shown
@@ -36,7 +34,7 @@ class KeyboardWindow(FourHolePlay, harness.TestCase):
         if pause_key:
             g.key(pause_key)
         self.assertTrue(harness.wait_until(lambda: name_entry_shown(g.screen())), "no name entry")
-        g.type(name)
+        g.type_name(name)
         g.key("Return")
         self.assertTrue(harness.wait_until(lambda: g.screen().pixel(22, 460) == MENU_STRIP))
         g.key("Escape")
@@ -62,7 +60,6 @@ class KeyboardWindow(FourHolePlay, harness.TestCase):
                     else:
                         x.motion(*root(*step))
                 x.sync()
-                time.sleep(0.1)
 
             def drags(codes):
                 for j, code in enumerate(codes):
@@ -142,14 +139,15 @@ class KeyboardWindow(FourHolePlay, harness.TestCase):
                 self.start(g)
                 x = XTest(display.display)
                 try:
-                    for code in (2, 3, 4, 5):  # the keys of 2 .. 5, by their key codes
+                    codes = [2, 3, 4, 5]
+                    for n, code in enumerate(codes, 1):  # the keys of 2 .. 5, by their key codes
                         x.key_code(9 + code, True)
                         x.key_code(9 + code, False)
                         x.sync()
-                        time.sleep(0.05)
+                        self.assertTrue(self.row_shows(g, 0, codes[:n] + [0] * (4 - n)),
+                                        "the key of %d placed no peg" % code)
                 finally:
                     x.close()
-                self.assertTrue(self.row_shows(g, 0, [2, 3, 4, 5]), "the digit row placed no pegs")
                 g.terminate()
                 self.assertEqual(g.wait_exit(), 0)
         finally:

@@ -23,7 +23,7 @@ class OutOfMemory(harness.TestCase):
             raise unittest.SkipTest("qv_failnew not built: " + FAILNEW)
         env = {"LD_PRELOAD": FAILNEW, "QV_FAIL_NEW": "%d:%d" % sizes}
         with self.game(display=display, env=env, files={harness.HIGHS: OLD}) as g:
-            self.assertEqual(g.wait_exit(15), 1)
+            self.assertEqual(g.wait_exit(), 1)
             self.assertIn(b"qv_failnew: failing", g.stderr(), "nothing was injected")
             self.assertEqual(g.stdout(), b"Out of memory\n")
             self.assertEqual(g.file(harness.HIGHS), OLD)
@@ -40,11 +40,11 @@ class OutOfMemory(harness.TestCase):
                     ids = g.display.run("xdotool", "search", "--onlyvisible", "--name",
                                         "^%s$" % harness.TITLE, check=False).split()
                     return "window" if ids else None
-                how = harness.wait_until(started, timeout=20)
+                how = harness.wait_until(started)
                 if how == "window":
                     g.wait_window()  # its first screen drawn
                     g.terminate()
-                code = g.wait_exit(15)
+                code = g.wait_exit()
                 said = g.stdout() + g.stderr()
                 self.assertGreaterEqual(code, 0, "ended by signal %d: %r" % (-code, said))
                 if how == "window":

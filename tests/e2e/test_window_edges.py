@@ -112,8 +112,10 @@ class WithoutWindowManager(harness.TestCase):
         empty = tempfile.mkdtemp(prefix="qv-e2e-data-")
         full = tempfile.mkdtemp(prefix="qv-e2e-data-")
         shutil.copy(os.path.join(harness.SOURCE_DIR, "BOLD.CHR"), full)
+        folder_named_so = tempfile.mkdtemp(prefix="qv-e2e-data-")
+        os.mkdir(os.path.join(folder_named_so, "BOLD.CHR"))
         try:
-            for folder, said in ((empty, True), (full, False)):
+            for folder, said in ((empty, True), (folder_named_so, True), (full, False)):
                 with self.subTest(said=said), self.game(args=("--data-dir", folder)) as g:
                     g.wait_window()
                     line = ("quarvellon: --data-dir: the title font BOLD.CHR is not in '%s'\n" % folder).encode()
@@ -124,8 +126,8 @@ class WithoutWindowManager(harness.TestCase):
                     g.key("Escape")
                     self.assertEqual(g.wait_exit(), 0)
         finally:
-            shutil.rmtree(empty, ignore_errors=True)
-            shutil.rmtree(full, ignore_errors=True)
+            for folder in (empty, full, folder_named_so):
+                shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,6 @@ full screen with no window manager, the start options, and F12."""
 
 import glob
 import os
-import time
 
 import harness
 
@@ -111,7 +110,6 @@ class UnderWindowManager(harness.WindowManagerCase):
                 self.settle(g, expected, "mode")
                 shown = expected
             g.display.run("xdotool", "windowsize", g.window, "300", "200")
-            time.sleep(0.5)
             self.assertTrue(harness.wait_until(lambda: g.geometry()[2:] == (640, 480)), g.geometry())
             g.move(100, 100)
             self.settle(g, expected, "smallest")

@@ -22,7 +22,7 @@ import unittest
 import zipfile
 
 import harness
-from test_game import FROZEN, SECOND, VARIT, name_entry_shown
+from test_game import FROZEN, SECOND, VARIT, FourHolePlay, name_entry_shown
 
 WINDOWS_BUILD = os.path.abspath(os.environ.get("QV_WINDOWS_BUILD",
                                                os.path.join(harness.SOURCE_DIR, "build-windows")))
@@ -109,30 +109,37 @@ class WindowsProgram(harness.TestCase):
 
     def wait_window(self, g):
         # Wine's first start in a prefix makes it: longer than a window.
-        return g.wait_window(timeout=90)
+        return g.wait_window()
 
     def menu_up(self, g):
-        self.assertTrue(harness.wait_until(lambda: g.screen().pixel(22, 460) == MENU_STRIP, 30), "no menu")
+        self.assertTrue(harness.wait_until(lambda: g.screen().pixel(22, 460) == MENU_STRIP), "no menu")
 
     def leave(self, g, name):
         """The pause, the name, the menu, Escape: the exit code and the file."""
         g.key("space")
-        self.assertTrue(harness.wait_until(lambda: name_entry_shown(g.screen()), 30), "no name entry")
-        g.type(name)
+        self.assertTrue(harness.wait_until(lambda: name_entry_shown(g.screen())), "no name entry")
+        g.type_name(name)
         g.key("Return")
         self.menu_up(g)
         g.key("Escape")
-        return g.wait_exit(30), g.file(harness.HIGHS)
+        return g.wait_exit(), g.file(harness.HIGHS)
 
     def win_by_keys(self, g, name):
         hidden = harness.hidden_row(SECOND)
         self.wait_window(g)
         g.key("Up", "Up", "Up", "Up", "Down", "Down", "Return")
         self.assertTrue(harness.wait_until(
-            lambda: (lambda s: s.pixel(270, 445) == BLACK and s.pixel(210, 60) == MENU_STRIP)(g.screen()), 30),
+            lambda: (lambda s: s.pixel(270, 445) == BLACK and s.pixel(210, 60) == MENU_STRIP)(g.screen())),
             "no board")
         g.key(*[COLOUR_KEYS[c - 1] for c in hidden])
+        # GO! once the row is full, the pause's key once the row is revealed:
+        # a key that comes before the pause begins is dropped by it.
+        pegs = [harness.dac_rgb(*FourHolePlay.dac(VARIT[c - 1])) for c in hidden]
+        self.assertTrue(harness.wait_until(
+            lambda: [g.pixel(270 + 45 * j - 6, 35 + 41 * 10) for j in range(4)] == pegs), "no pegs placed")
         g.key("g")
+        self.assertTrue(harness.wait_until(lambda: [g.pixel(270 + 45 * j, 33) for j in range(4)] == pegs),
+                        "the row was not revealed")
         return self.leave(g, name)
 
     def test_the_menu_is_the_linux_builds_pixel_for_pixel(self):
@@ -149,10 +156,10 @@ class WindowsProgram(harness.TestCase):
             _, _, w, h = g.geometry()
             self.assertEqual((w, h), (1280, 960), "not the whole scale the display takes")
             g.move(px, py)
-            windows = g.screen(self.settle(g, linux, "windows", timeout=30))
+            windows = g.screen(self.settle(g, linux, "windows"))
             self.assertEqual(windows.data, linux.data)
             g.key("Escape")
-            self.assertEqual(g.wait_exit(30), 0)
+            self.assertEqual(g.wait_exit(), 0)
 
     def test_a_game_won_by_keys_is_stored_as_the_linux_build_stores_it(self):
         with self.linux_game() as g:
@@ -170,14 +177,14 @@ class WindowsProgram(harness.TestCase):
             self.wait_window(g)
             g.move(300, 200)
             shown = g.screen(self.settle(g, harness.render_headless(
-                "move 300 200\nwait 200\nsnapshot menu.png\n")["menu.png"], "menu", timeout=30))
+                "move 300 200\nwait 200\nsnapshot menu.png\n")["menu.png"], "menu"))
             g.key("F12")
             pictures = lambda: [n for n in os.listdir(g.dir) if re.match(r"quarvellon-\d{8}-\d{6}\.png$", n)]
-            self.assertTrue(harness.wait_until(pictures, 30), "no picture")
+            self.assertTrue(harness.wait_until(pictures), "no picture")
             self.assertEqual(pictures(), ["quarvellon-20300101-120000.png"])
             self.assertEqual(harness.Image.load(os.path.join(g.dir, pictures()[0])).data, shown.data)
             g.key("Escape")
-            self.assertEqual(g.wait_exit(30), 0)
+            self.assertEqual(g.wait_exit(), 0)
             self.assertIn(b"Screenshot saved: ", g.stderr())
 
     def test_f9_twice_is_remembered_over_a_restart(self):
@@ -186,10 +193,10 @@ class WindowsProgram(harness.TestCase):
             self.menu_up(g)
             for want in (b"symbols=1\n", b"symbols=0\n", b"symbols=1\n"):
                 g.key("F9")
-                self.assertTrue(harness.wait_until(lambda: g.file("settings") == want, 30),
+                self.assertTrue(harness.wait_until(lambda: g.file("settings") == want),
                                 "settings hold %r, not %r" % (g.file("settings"), want))
             g.key("Escape")
-            self.assertEqual(g.wait_exit(30), 0)
+            self.assertEqual(g.wait_exit(), 0)
             self.assertNotIn(b"Settings not saved", g.stderr())
             saved = g.file("settings")
         # The next start begins with the aid on: F9 turns it off.
@@ -197,9 +204,9 @@ class WindowsProgram(harness.TestCase):
             self.wait_window(g)
             self.menu_up(g)
             g.key("F9")
-            self.assertTrue(harness.wait_until(lambda: g.file("settings") == b"symbols=0\n", 30))
+            self.assertTrue(harness.wait_until(lambda: g.file("settings") == b"symbols=0\n"))
             g.close_window()
-            self.assertEqual(g.wait_exit(30), 0, "the window's close")
+            self.assertEqual(g.wait_exit(), 0, "the window's close")
             self.assertEqual(g.file(harness.HIGHS), harness.DEFAULT_FILE)
 
 
@@ -213,7 +220,7 @@ class WindowsProgram(harness.TestCase):
             self.assertIsNone(g.file(harness.HIGHS))
             subprocess.run([WINE_RUN, PREFIX, "wineboot", "--end-session"], env=dict(os.environ, **wine_env()),
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-            self.assertEqual(g.wait_exit(30), 0)
+            self.assertEqual(g.wait_exit(), 0)
             self.assertEqual(g.file(harness.HIGHS), harness.DEFAULT_FILE)
 
 
@@ -244,9 +251,9 @@ class Installer(harness.TestCase):
             shutil.rmtree(old)
         with self.game(binary=WINE_RUN, args=(PREFIX, "C:\\Program Files\\Quarvellon\\quarvellon.exe"),
                        bold_font=False, env=wine_env()) as g:
-            g.wait_window(timeout=90)
+            g.wait_window()
             g.key("Escape")
-            self.assertEqual(g.wait_exit(30), 0)
+            self.assertEqual(g.wait_exit(), 0)
             self.assertEqual(os.listdir(g.dir), [], "files in the folder it was started from")
         scores = glob.glob(os.path.join(ROOT, "drive_c", "users", "*", "AppData", "Roaming", "Quarvellon",
                                         harness.HIGHS))

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -32,6 +33,17 @@ bool file_exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool is_folder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// `path` without the slashes that end it ("/" stays).
+std::string without_end_slashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 }  // namespace
 
 LocationInputs gather_location_inputs(const std::string& scores_option,
@@ -40,11 +52,9 @@ LocationInputs gather_location_inputs(const std::string& scores_option,
   in.cwd_has_font = file_exists(kFontName);
   in.exe_dir = executable_dir();
   if (const char* x = std::getenv("XDG_DATA_HOME")) in.xdg_data_home = x;
-  if (const char* h = std::getenv("HOME"); h && *h) {
-    in.home = h;
-  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
-    in.home = pw->pw_dir;
-  }
+  const char* home = std::getenv("HOME");
+  const passwd* pw = home && home[0] == '/' ? nullptr : getpwuid(getuid());
+  in.home = home_folder(home, pw ? pw->pw_dir : nullptr);
   in.scores_option = scores_option;
   in.data_dir_option = data_dir_option;
   in.has_font = [](const std::string& dir) { return file_exists(join(dir, kFontName)); };
@@ -92,17 +102,20 @@ std::string executable_dir() {
   return parent_of(exe);
 }
 
-void make_folders(const std::string& dir, bool private_to_user) {
-  if (!private_to_user) {
-    std::error_code ignored;
-    fs::create_directories(dir, ignored);
-    return;
-  }
+std::string make_folders(const std::string& dir, bool private_to_user) {
+  const std::string home = without_end_slashes(locations().home);
   fs::path part;
   for (const fs::path& step : fs::path(dir)) {
+    if (step.empty()) continue;  // the end of a path ending in a slash
     part /= step;
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+    const std::string at = without_end_slashes(part.string());
+    // A home that is not there is never made, nor anything below it.
+    if (!home.empty() && at == home && !is_folder(at))
+      return "the home folder " + home + (access(at.c_str(), F_OK) == 0 ? " is not a folder" : " does not exist");
+    if (mkdir(part.c_str(), private_to_user ? 0700 : 0777) != 0 && errno != EEXIST)
+      return at + ": " + std::strerror(errno);
   }
+  return is_folder(dir) ? std::string() : dir + ": " + std::strerror(ENOTDIR);
 }
 
 }  // namespace qv::platform

@@ -92,14 +92,17 @@ std::string executable_dir() {
 // Folders on Windows are the user's own by the permissions they inherit.
 // Each part is made in turn; one that exists, or cannot be made (a share's
 // server), is passed over.
-void make_folders(const std::string& dir, bool) {
+std::string make_folders(const std::string& dir, bool) {
   std::wstring w;
-  if (dir.empty() || !to_utf16(dir, w)) return;
+  if (dir.empty() || !to_utf16(dir, w)) return dir + ": not a folder name";
   std::size_t at = w.find_first_of(L"\\/", w.size() > 2 && w[1] == L':' ? 3 : 0);
   for (;; at = w.find_first_of(L"\\/", at + 1)) {
     if (at != 0) CreateDirectoryW(w.substr(0, at).c_str(), nullptr);
-    if (at == std::wstring::npos) return;
+    if (at == std::wstring::npos) break;
   }
+  const DWORD attributes = GetFileAttributesW(w.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return "";
+  return dir + ": the folder cannot be made";
 }
 
 }  // namespace qv::platform
