@@ -8,7 +8,7 @@
 # Runs apt-get as root, or through sudo.
 set -euo pipefail
 
-build_pkgs=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev
+build_pkgs=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libxi-dev libpng-dev zlib1g-dev
             libfreetype-dev fonts-dejavu-core hershey-fonts-data console-setup-linux)
 test_pkgs=(libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev python3
            xvfb xdotool imagemagick x11-apps x11-utils x11-xserver-utils libfaketime

@@ -115,10 +115,11 @@ def frames(stderr):
 
 
 class Flood(harness.TestCase):
-    def flooded(self, g, before_flood=None):
+    def flooded(self, g, before_flood=None, stopped=False):
         """Floods the window of `g` with motion over the board, ending on
-        screen pixel (500, 400); returns (RSS growth in KiB, monotonic time
-        the flood ended)."""
+        screen pixel (500, 400), while the program runs or (`stopped`) while
+        it is stopped, as on a machine too busy to run it; returns (RSS
+        growth in KiB, monotonic time the flood ended)."""
         g.wait_window()
         if before_flood:
             before_flood(g)
@@ -132,11 +133,26 @@ class Flood(harness.TestCase):
         points = [(ox + 50 + (i * 7) % (w - 100), oy + 50 + (i * 13) % (h - 100)) for i in range(FLOOD)]
         fx, fy = g.view.to_window(500, 400)
         points.append((ox + fx, oy + fy))
-        send_motion(g.display.display, points)
+        if stopped:
+            os.kill(g.proc.pid, signal.SIGSTOP)
+        try:
+            send_motion(g.display.display, points)
+        finally:
+            if stopped:
+                os.kill(g.proc.pid, signal.SIGCONT)
         ended = time.monotonic()
         self.assertTrue(harness.wait_until(lambda: frames(g.stderr()) and frames(g.stderr())[-1][1:] == (500, 400)),
                         "the last position was never shown")
         return rss_kib(g.proc.pid) - base, ended
+
+    def test_flood_that_comes_while_the_program_cannot_run(self):
+        # All of it waits on the connection at once: what is read beyond a
+        # bound is left out, and the last position is still shown.
+        with self.game(env={"QV_REPORT_FRAMES": "1"}) as g:
+            grown, _ = self.flooded(g, stopped=True)
+            self.assertLess(grown, 2048, "RSS grew by %d KiB" % grown)
+            g.terminate()
+            self.assertEqual(g.wait_exit(), 0)
 
     def test_flood_in_the_menu_and_in_a_game(self):
         def start_game(g):

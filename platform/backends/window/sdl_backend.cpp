@@ -179,6 +179,9 @@ void SdlBackend::pump() {
   // A key of the digit row whose text did not follow: SDL queues the text
   // right behind the key, so none is coming once its queue is empty.
   if (drained) row_key_alone();
+  // Motion left out of a flood: the pointer's last position, once the
+  // queue is empty.
+  if (int x, y; drained && x11::motion_left_out(x, y)) motion(x, y);
   check_connection();
 }
 

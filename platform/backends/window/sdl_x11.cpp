@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xproto.h>
+#include <X11/extensions/XInput2.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -70,17 +71,25 @@ long ms_of(const timeval& t) { return t.tv_sec * 1000L + t.tv_usec / 1000; }
 
 // Input floods, met where Xlib reads the connection: while its queue holds
 // kMostQueued events, a key or button press is not queued, nor what belongs
-// to it (its repeats, its release). SDL searches the whole queue at every
-// key release (reading all the connection holds to do so), so a queue
-// without this bound grows with the flood and each search with it.
+// to it (its repeats, its release), and pointer motion is not queued either
+// (motion_left_out then gives the last position). SDL searches the whole
+// queue at every key release (reading all the connection holds to do so),
+// so a queue without this bound grows with the flood and each search with
+// it; a program that could not run for a while (a busy machine) would read
+// all the motion that came meanwhile at once.
 constexpr int kMostQueued = 512;
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 WireToEvent g_wire[LASTEvent] = {};
-constexpr int kWired[] = {KeyPress, KeyRelease, ButtonPress, ButtonRelease};
+constexpr int kWired[] = {KeyPress, KeyRelease, ButtonPress, ButtonRelease, MotionNotify};
 std::bitset<256> g_down[2], g_dropped[2];  // by key code, by button; [0] keys, [1] buttons
+bool g_motion_left_out = false;
 
 Bool on_wire(Display* display, XEvent* event, xEvent* wire) {
   const int type = wire->u.u.type & 0x7f;
+  if (type == MotionNotify) {
+    g_motion_left_out = QLength(display) >= kMostQueued;
+    return g_motion_left_out ? False : g_wire[type](display, event, wire);
+  }
   const int which = type == KeyPress || type == KeyRelease ? 0 : 1;
   const int detail = wire->u.u.detail;
   if (type == KeyPress || type == ButtonPress) {
@@ -98,6 +107,27 @@ Bool on_wire(Display* display, XEvent* event, xEvent* wire) {
     g_down[which][detail] = false;
   }
   return g_wire[type](display, event, wire);
+}
+
+// SDL asks XInput2 for raw pointer events on the root window (for a
+// relative mouse mode the game never uses) and, where touches are known,
+// for XInput2 motion on the window beside the core motion: every move of
+// the pointer would come three times, twice past the bound above. The
+// root's raw events are given up, and the window keeps its touches.
+void core_motion_only() {
+  int opcode = 0, first_event = 0, first_error = 0;
+  if (!XQueryExtension(g_display, "XInputExtension", &opcode, &first_event, &first_error)) return;
+  unsigned char none[XIMaskLen(XI_LASTEVENT)] = {};
+  XIEventMask root{XIAllMasterDevices, static_cast<int>(sizeof none), none};
+  XISelectEvents(g_display, DefaultRootWindow(g_display), &root, 1);
+  int major = 2, minor = 2;
+  if (XIQueryVersion(g_display, &major, &minor) != Success || major * 100 + minor < 202) return;
+  unsigned char touches[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(touches, XI_TouchBegin);
+  XISetMask(touches, XI_TouchUpdate);
+  XISetMask(touches, XI_TouchEnd);
+  XIEventMask window{XIAllMasterDevices, static_cast<int>(sizeof touches), touches};
+  XISelectEvents(g_display, g_window, &window, 1);
 }
 
 // Requests on a window destroyed under the program fail; any other error
@@ -135,7 +165,9 @@ int watch(SDL_Window* window) {
   host::set_quit_hook(arm_quit_alarm);
   for (auto& set : g_down) set.reset();
   for (auto& set : g_dropped) set.reset();
+  g_motion_left_out = false;
   for (int type : kWired) g_wire[type] = XESetWireToEvent(g_display, type, on_wire);
+  core_motion_only();
   return g_fd;
 }
 
@@ -188,6 +220,15 @@ bool desktop_pointer(int& x, int& y) {
   int wx = 0, wy = 0;
   unsigned mask = 0;
   return XQueryPointer(g_display, DefaultRootWindow(g_display), &root, &child, &x, &y, &wx, &wy, &mask);
+}
+
+bool motion_left_out(int& x, int& y) {
+  if (!g_motion_left_out || !g_display || g_lost || QLength(g_display) > 0) return false;
+  g_motion_left_out = false;
+  Window root = 0, child = 0;
+  int root_x = 0, root_y = 0;
+  unsigned int buttons = 0;
+  return XQueryPointer(g_display, g_window, &root, &child, &root_x, &root_y, &x, &y, &buttons) != 0;
 }
 
 void note_event(const SDL_Event& event) {

@@ -29,6 +29,10 @@ void cut();
 // Where the desktop pointer stands now, asked of the X server; false when
 // not watching.
 bool desktop_pointer(int& x, int& y);
+// True once, after pointer motion was left out of a flood with no motion
+// queued since: `x`, `y` then say where the pointer stands in the window,
+// asked of the X server, so that the last position is not lost.
+bool motion_left_out(int& x, int& y);
 // An SDL_SYSWMEVENT: notes the destruction of the window.
 void note_event(const SDL_Event& event);
 // True if a window manager runs on the display of `window`: on X11 one

@@ -11,6 +11,7 @@ void unwatch() {}
 bool lost() { return false; }
 void cut() {}
 bool desktop_pointer(int&, int&) { return false; }
+bool motion_left_out(int&, int&) { return false; }
 void note_event(const SDL_Event&) {}
 bool window_manager_running(SDL_Window*) { return true; }
 bool answers(int) { return true; }
