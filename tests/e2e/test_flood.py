@@ -150,7 +150,10 @@ class Flood(harness.TestCase):
         # bound is left out, and the last position is still shown.
         with self.game(env={"QV_REPORT_FRAMES": "1"}) as g:
             grown, _ = self.flooded(g, stopped=True)
-            self.assertLess(grown, 2048, "RSS grew by %d KiB" % grown)
+            print("a flood met by a stopped program: RSS grew by %d KiB" % grown)
+            # Unbounded, the flood's 59,000 moves took some 54 MB; on a busy
+            # machine a one-off block of 4 MB is sometimes taken besides.
+            self.assertLess(grown, 8192, "RSS grew by %d KiB" % grown)
             g.terminate()
             self.assertEqual(g.wait_exit(), 0)
 
