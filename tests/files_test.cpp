@@ -32,6 +32,7 @@
 #include "platform/hosts/settings.h"
 #include "platform/machine/machine.h"
 #include "platform/services/graphics.h"
+#include "tests/files_support.h"
 #include "tests/game_support.h"
 #include "tests/menu_support.h"
 #include "tests/support.h"
@@ -42,30 +43,19 @@ namespace {
 using platform::HeadlessBackend;
 namespace fs = std::filesystem;
 
-constexpr const char* kFile = "vornhigh.kvx";
+using test::cut_file;
+using test::expect_refused;
+using test::good_file;
+using test::kCalendar;
+using test::kDefaultRecord;
+using test::RunResult;
+using test::scores_at;
+using test::win_and_leave;
+using test::winners_in_file;
+constexpr const char* kFile = test::kScoresFile;
 // Users the cases run as or give files to, when the test runs as root.
 constexpr uid_t kOtherUser = 54321;
 constexpr uid_t kPlayer = 54322;
-
-std::string record(const std::string& name, int rows, int time) {
-  std::string r = name + "\n";
-  for (int w : {rows, time}) {
-    r += static_cast<char>(w & 0xFF);
-    r += static_cast<char>((w >> 8) & 0xFF);
-  }
-  return r;
-}
-
-const std::string kDefaultRecord = record("MASTER-QERLO!", 99, 962);
-
-// Three results, then the default entries.
-std::string good_file() {
-  std::string s = record("ANNA", 1, 10) + record("BERT", 2, 20) + record("CARL", 3, 30);
-  for (int i = 3; i < 20; ++i) s += kDefaultRecord;
-  return s;
-}
-// The same file cut inside the fourth record: it loads as good_file().
-std::string cut_file() { return good_file().substr(0, 3 * 9 + 2); }
 
 std::vector<std::string> names_in(const std::string& dir) {
   std::vector<std::string> names;
@@ -79,48 +69,6 @@ int temporaries_in(const std::string& dir) {
   for (const auto& name : names_in(dir)) n += name.rfind(".vornhigh.kvx.qv-tmp-", 0) == 0;
   return n;
 }
-
-constexpr long kCalendar = 1'700'000'000L;
-
-// A whole program: a four-hole game won in its first row and named `name`
-// (none when empty), then the menu's exit; `at_menu` runs at the menu just
-// before it. The exit code.
-int win_and_leave(HeadlessBackend& h, long calendar, const std::string& name,
-                  const std::function<void()>& at_menu = {}) {
-  if (!name.empty()) {
-    h.wait(100).click(320, 293).wait(300);
-    test::play_row(h, 0, test::hidden_row(calendar));
-    test::press(h, test::GO);
-    h.wait(200).key(' ').wait(200).text(name).key(13).wait(300);
-  }
-  if (at_menu) h.at_idle(at_menu);
-  h.key(27);
-  std::memset(HIGH, 0, sizeof HIGH);
-  level = 0;
-  ch = 0;
-  return platform::run_headless(h, program_main);
-}
-
-// The names in the four-hole table of the file here, defaults left out.
-std::vector<std::string> winners_in_file() {
-  std::memset(HIGH, 0, sizeof HIGH);
-  load_highs();
-  std::vector<std::string> winners;
-  for (auto& e : HIGH[0]) {
-    std::string n = e.nimi;
-    if (n != "MASTER-QERLO!\n") winners.push_back(n.substr(0, n.size() - 1));
-  }
-  std::sort(winners.begin(), winners.end());
-  return winners;
-}
-
-struct RunResult {
-  int code;
-  std::string printed;  // on standard output
-  int presents;
-  std::vector<std::string> told;  // the messages for the player
-  std::string errors;   // on standard error
-};
 
 // Output to `fd` while it lives, caught in a pipe.
 class Caught {
@@ -163,13 +111,6 @@ RunResult start_and_leave(const std::function<void()>& at_menu = {}) {
   return {code, out.text(), h.presented(), h.told(), errors};
 }
 
-std::string expect_refused(const RunResult& r) {
-  if (r.code != 1) return "exit code " + std::to_string(r.code);
-  if (r.printed != "File could not be opened") return "printed '" + r.printed + "'";
-  if (r.presents != 0) return "the graphics mode was entered";
-  return "";
-}
-
 std::string expect_saved(const RunResult& r, const std::string& path, const std::string& bytes) {
   if (r.code != 0) return "exit code " + std::to_string(r.code) + ", printed '" + r.printed + "'";
   if (!r.told.empty()) return "told the player '" + r.told[0] + "'";
@@ -192,15 +133,6 @@ std::string expect_told_not_saved(const RunResult& r, const std::string& path, c
   if (r.code != 1 || r.printed != "File could not be opened")
     return "exit code " + std::to_string(r.code) + ", printed '" + r.printed + "'";
   return "";
-}
-
-// The scores kept at `file` (as --scores gives), made on first save when
-// `make_dir`.
-void scores_at(const std::string& file, bool make_dir = false) {
-  platform::Locations where;
-  where.scores_file = file;
-  where.make_scores_dir = make_dir;
-  platform::set_locations(where);
 }
 
 struct stat stat_of(const std::string& path) {
@@ -563,7 +495,7 @@ std::string full_range_table() {
   };
   std::string s;
   for (int t = 0; t < 2; ++t)
-    for (const auto& [name, rows, time] : records) s += record(name, t ? -rows - 1 : rows, time);
+    for (const auto& [name, rows, time] : records) s += test::record(name, t ? -rows - 1 : rows, time);
   return s;
 }
 
@@ -617,9 +549,9 @@ TEST(Files, WhatIsATableIsTheFormatsOneRule) {
   const std::string full = full_range_table();
   const std::string cut = full.substr(0, full.size() - 3);
   std::string longest;
-  for (int i = 0; i < 20; ++i) longest += record(std::string(20, static_cast<char>('A' + i)), i, i);
+  for (int i = 0; i < 20; ++i) longest += test::record(std::string(20, static_cast<char>('A' + i)), i, i);
   std::string twenty_one = std::string(21, 'Z') + std::string("\x04\0\x05\0", 4) + "CUT";
-  const std::string nul_name = record(std::string("AB\0CD", 5), 5, 6) + test::default_records(19);
+  const std::string nul_name = test::record(std::string("AB\0CD", 5), 5, 6) + test::default_records(19);
 
   const std::vector<Case> cases = {
       {"an ext2 image", bytes(image), K::not_table, ""},
@@ -960,17 +892,17 @@ TEST(Files, SaveRanksThisRunsResultsIntoTheFileAsItIsNow) {
   std::memcpy(in_memory, HIGH, sizeof HIGH);
 
   // Meanwhile another game saved its own wins.
-  std::string other = record("FAST", 2, 90) + record("TIED", 3, 50) + record("SLOW", 3, 51);
+  std::string other = test::record("FAST", 2, 90) + test::record("TIED", 3, 50) + test::record("SLOW", 3, 51);
   for (int i = 3; i < 10; ++i) other += kDefaultRecord;
-  other += record("SIX", 10, 7);
+  other += test::record("SIX", 10, 7);
   for (int i = 11; i < 20; ++i) other += kDefaultRecord;
   test::write_file(kFile, other);
   save_highs();
 
-  std::string want = record("FAST", 2, 90) + record("TIED", 3, 50) + record("MINE", 3, 50) +
-                     record("SLOW", 3, 51);
+  std::string want = test::record("FAST", 2, 90) + test::record("TIED", 3, 50) + test::record("MINE", 3, 50) +
+                     test::record("SLOW", 3, 51);
   for (int i = 4; i < 10; ++i) want += kDefaultRecord;
-  want += record("SIX", 10, 7) + record("MORE", 10, 7);
+  want += test::record("SIX", 10, 7) + test::record("MORE", 10, 7);
   for (int i = 12; i < 20; ++i) want += kDefaultRecord;
   EXPECT_EQ(test::read_file(kFile), want);
   EXPECT_EQ(std::memcmp(in_memory, HIGH, sizeof HIGH), 0) << "the tables in memory changed";

@@ -29,6 +29,7 @@
 #include "platform/machine/machine.h"
 #include "platform/pictures/png.h"
 #include "platform/pictures/shots.h"
+#include "tests/files_support.h"
 #include "tests/game_support.h"
 #include "tests/golden_support.h"
 #include "tests/support.h"
@@ -42,18 +43,14 @@ namespace {
 using platform::HeadlessBackend;
 namespace fs = std::filesystem;
 
-constexpr const char* kFile = "vornhigh.kvx";
-constexpr long kCalendar = 1'700'000'000L;
-const std::string kDefaultRecord = test::record("MASTER-QERLO!", 99, 962);
-
-// Three results, then the default entries; the same cut inside the fourth
-// record loads as the whole.
-std::string good_file() {
-  std::string s = test::record("ANNA", 1, 10) + test::record("BERT", 2, 20) + test::record("CARL", 3, 30);
-  for (int i = 3; i < 20; ++i) s += kDefaultRecord;
-  return s;
-}
-std::string cut_file() { return good_file().substr(0, 3 * 9 + 2); }
+using test::cut_file;
+using test::expect_refused;
+using test::good_file;
+using test::kCalendar;
+using test::RunResult;
+using test::scores_at;
+using test::winners_in_file;
+constexpr const char* kFile = test::kScoresFile;
 
 fs::path u8(const std::string& s) { return platform::utf8_path(s); }
 
@@ -82,50 +79,6 @@ DWORD attributes(const std::string& path) {
   return GetFileAttributesW(w.c_str());
 }
 
-// The scores kept at `file` (as --scores gives), made on first save when
-// `make_dir`.
-void scores_at(const std::string& file, bool make_dir = false) {
-  platform::Locations where;
-  where.scores_file = file;
-  where.make_scores_dir = make_dir;
-  platform::set_locations(where);
-}
-
-// A whole program: a four-hole game won in its first row and named `name`
-// (none when empty), then the menu's exit. The exit code.
-int win_and_leave(HeadlessBackend& h, const std::string& name) {
-  if (!name.empty()) {
-    h.wait(100).click(320, 293).wait(300);
-    test::play_row(h, 0, test::hidden_row(kCalendar));
-    test::press(h, test::GO);
-    h.wait(200).key(' ').wait(200).text(name).key(13).wait(300);
-  }
-  h.key(27);
-  std::memset(HIGH, 0, sizeof HIGH);
-  level = 0;
-  ch = 0;
-  return platform::run_headless(h, program_main);
-}
-
-std::vector<std::string> winners_in_file() {
-  std::memset(HIGH, 0, sizeof HIGH);
-  load_highs();
-  std::vector<std::string> winners;
-  for (auto& e : HIGH[0]) {
-    std::string n = e.nimi;
-    if (n != "MASTER-QERLO!\n") winners.push_back(n.substr(0, n.size() - 1));
-  }
-  std::sort(winners.begin(), winners.end());
-  return winners;
-}
-
-struct RunResult {
-  int code;
-  std::string printed;  // on standard output
-  int presents;
-  std::vector<std::string> told;  // the messages for the player
-};
-
 // Start, the menu, Escape, shutdown; `at_menu` runs once the menu waits.
 RunResult start_and_leave(const std::function<void()>& at_menu = {}) {
   std::memset(HIGH, 0, sizeof HIGH);
@@ -139,14 +92,7 @@ RunResult start_and_leave(const std::function<void()>& at_menu = {}) {
   testing::internal::CaptureStderr();
   const int code = platform::run_headless(h, program_main);
   testing::internal::GetCapturedStderr();
-  return {code, testing::internal::GetCapturedStdout(), h.presented(), h.told()};
-}
-
-std::string expect_refused(const RunResult& r) {
-  if (r.code != 1) return "exit code " + std::to_string(r.code);
-  if (r.printed != "File could not be opened") return "printed '" + r.printed + "'";
-  if (r.presents != 0) return "the graphics mode was entered";
-  return "";
+  return {code, testing::internal::GetCapturedStdout(), h.presented(), h.told(), {}};
 }
 
 std::string expect_saved(const RunResult& r, const std::string& path, const std::string& bytes) {
@@ -286,7 +232,7 @@ TEST(WindowsChild, DISABLED_Game) {
     if (ready) SetEvent(ready);
     if (go) WaitForSingleObject(go, 30000);
   });
-  ExitProcess(win_and_leave(h, env("QV_CHILD_NAME")) == 0 ? 0 : 4);
+  ExitProcess(test::win_and_leave(h, kCalendar, env("QV_CHILD_NAME")) == 0 ? 0 : 4);
 }
 
 // --- The cases -------------------------------------------------------------
@@ -475,7 +421,7 @@ TEST(WindowsFiles, ASaveStoppedAtAnyStepLosesNoOtherGamesWin) {
     platform::host_set_step_observer([](const char* s) { steps += std::string(s) + " "; });
     platform::host_set_lock_wait(200);  // the stopped save's lock, waited out at once
     HeadlessBackend h(kCalendar);
-    const int code = win_and_leave(h, "BOB");
+    const int code = test::win_and_leave(h, kCalendar, "BOB");
     platform::host_set_lock_wait(0);
     platform::host_set_step_observer(nullptr);
     resume.set();
@@ -547,7 +493,10 @@ TEST(WindowsFiles, ScreenshotsAreSavedCompleteUnderFreshNames) {
   EXPECT_NE(first, second);
   const std::vector<std::string> names = names_in(where.shots_dir);
   ASSERT_EQ(names.size(), 2u);
-  EXPECT_TRUE(names[0].size() == names[1].size() + 2 || names[1].size() == names[0].size() + 2) << names[0];
+  // The second name goes on with -2 (or a new second started between).
+  EXPECT_TRUE(names[0].size() == names[1].size() + 2 || names[1].size() == names[0].size() + 2 ||
+              names[0].size() == names[1].size())
+      << names[0];
   std::string png;
   ASSERT_TRUE(platform::encode_frame_png(frame, png, first));
   EXPECT_EQ(read_wide(second), png);

@@ -114,6 +114,36 @@ class HostUpdate {
   virtual bool write(const void* data, std::size_t n) = 0;
 };
 
+// Two versions alike: the same state and, when read, the same bytes.
+inline bool same_version(const HostVersion& a, const HostVersion& b) {
+  return a.state == b.state && (a.state != HostRead::ok || a.bytes == b.bytes);
+}
+
+// An update whose write_merged does the whole work (the POSIX and Windows
+// hosts): a plain write and a compose are merges of their own.
+class MergingUpdate : public HostUpdate {
+ public:
+  bool write(const void* data, std::size_t n) override {
+    const std::string content(static_cast<const char*>(data), n);
+    return write_merged([&](const HostVersion&, const HostAddition&, std::string& out) {
+      out = content;
+      return true;
+    }, kWholeFile);
+  }
+  // A compose of the file as it is: after this content displaced another
+  // update's version, composed again from that version.
+  bool write_composed(const HostCompose& compose, std::size_t limit) override {
+    return write_merged([&](const HostVersion& now, const HostAddition& add, std::string& out) {
+      if (!add.own && same_version(now, add.put)) return compose(add.displaced.state, add.displaced.bytes, out);
+      return compose(now.state, now.bytes, out);
+    }, limit);
+  }
+
+ private:
+  // More than a file of the game holds, for the checks of write().
+  static constexpr std::size_t kWholeFile = 1 << 20;
+};
+
 // Starts an update of `path`. A symbolic link is followed: the file it leads
 // to is updated (made, when it does not exist yet), in that file's folder. Temporary files that earlier runs
 // left beside the file are removed. nullptr when `path` is something that

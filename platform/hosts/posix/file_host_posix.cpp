@@ -36,8 +36,6 @@ constexpr int kLockStepMs = 10;
 // How often an update composes its content again for a file that keeps
 // changing under it.
 constexpr int kComposeRounds = 100;
-// More than a file of the game holds, for the checks of write().
-constexpr std::size_t kWholeFile = 1 << 20;
 
 bool in_group(gid_t gid) {
   if (gid == getegid()) return true;
@@ -253,8 +251,6 @@ bool folder_refuses(int err) { return err == EACCES || err == EPERM || err == ER
 // What an update saw at the target.
 using Seen = HostVersion;
 
-bool same(const Seen& a, const Seen& b) { return a.state == b.state && (a.state != HostRead::ok || a.bytes == b.bytes); }
-
 Seen seen_at(const fs::path& path, std::size_t limit) {
   Seen s;
   s.state = host_read(path.c_str(), s.bytes, limit);
@@ -325,7 +321,7 @@ Outcome put_in_place(const Target& t, Temp& temp, const Seen& expect, Seen& disp
       // Nothing readable: nothing is known to add, and nothing is made up.
       if (displaced.state != HostRead::ok) displaced = expect;
       if (held >= 0) close(held);
-      return same(displaced, expect) ? Outcome::done : Outcome::swapped;
+      return same_version(displaced, expect) ? Outcome::done : Outcome::swapped;
     }
     const int err = errno;
     if (held >= 0) close(held);
@@ -386,7 +382,7 @@ Outcome replace(const Target& t, const struct stat* old, const std::string& data
   }
   step("synced");
   displaced = seen_at(t.path, limit);
-  if (!same(displaced, expect)) return Outcome::changed;
+  if (!same_version(displaced, expect)) return Outcome::changed;
   step("renaming");
   Outcome o = put_in_place(t, temp, expect, displaced, limit);
   if (o != Outcome::failed && dir_fd >= 0) fsync(dir_fd);
@@ -407,7 +403,7 @@ bool write_in_place(const Target& t, const std::string& data) {
   return close(fd) == 0 && ok;
 }
 
-class PosixUpdate : public HostUpdate {
+class PosixUpdate : public MergingUpdate {
  public:
   explicit PosixUpdate(Target t) : target_(std::move(t)), lock_(target_.dir) {
     remove_temporaries(target_);
@@ -415,23 +411,6 @@ class PosixUpdate : public HostUpdate {
 
   HostRead read(std::string& bytes, std::size_t limit) override {
     return host_read(target_.path.c_str(), bytes, limit);
-  }
-
-  bool write(const void* data, std::size_t n) override {
-    const std::string content(static_cast<const char*>(data), n);
-    return write_merged([&](const Seen&, const HostAddition&, std::string& out) {
-      out = content;
-      return true;
-    }, kWholeFile);
-  }
-
-  // A compose of the file as it is: after this content displaced another
-  // update's version, composed again from that version.
-  bool write_composed(const HostCompose& compose, std::size_t limit) override {
-    return write_merged([&](const Seen& now, const HostAddition& add, std::string& out) {
-      if (!add.own && same(now, add.put)) return compose(add.displaced.state, add.displaced.bytes, out);
-      return compose(now.state, now.bytes, out);
-    }, limit);
   }
 
   // Merges into the file as it is; again whenever it changed before this
@@ -454,7 +433,7 @@ class PosixUpdate : public HostUpdate {
       if (o == Outcome::in_place) {
         if (!exists) return false;
         Seen again = seen_at(target_.path, limit);
-        if (same(again, now)) return write_in_place(target_, content);
+        if (same_version(again, now)) return write_in_place(target_, content);
         now = again;
         continue;
       }

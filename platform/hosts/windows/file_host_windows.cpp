@@ -40,8 +40,6 @@ constexpr int kLockStepMs = 10;
 // How often an update composes its content again for a file that keeps
 // changing under it.
 constexpr int kComposeRounds = 100;
-// More than a file of the game holds, for the checks of write().
-constexpr std::size_t kWholeFile = 1 << 20;
 // A file another program has open for a moment (a reader, a virus
 // scanner) cannot be replaced: tried again for this long.
 constexpr int kBusyWaitMs = 2000;
@@ -315,8 +313,6 @@ bool folder_refuses(DWORD e) { return e == ERROR_ACCESS_DENIED || e == ERROR_WRI
 // What an update saw at the target.
 using Seen = HostVersion;
 
-bool same(const Seen& a, const Seen& b) { return a.state == b.state && (a.state != HostRead::ok || a.bytes == b.bytes); }
-
 Seen seen_at(const fs::path& path, std::size_t limit) {
   Seen s;
   s.state = host_read(to_utf8(path.wstring()).c_str(), s.bytes, limit);
@@ -392,7 +388,7 @@ Outcome replace(const Target& t, DWORD old_attrs, const std::string& data, const
   // that came in meanwhile is seen here, or, if it comes later still, it
   // removed this closed temporary with its tidy, and the move finds it gone.
   displaced = seen_at(t.path, limit);
-  if (!same(displaced, expect)) return Outcome::changed;
+  if (!same_version(displaced, expect)) return Outcome::changed;
   step("renaming");
   return put_in_place(t, temp, expect, displaced, limit);
 }
@@ -409,26 +405,12 @@ bool write_in_place(const Target& t, const std::string& data) {
   return h.close() && ok;
 }
 
-class WindowsUpdate : public HostUpdate {
+class WindowsUpdate : public MergingUpdate {
  public:
   explicit WindowsUpdate(Target t) : target_(std::move(t)), lock_(target_) { remove_temporaries(target_); }
 
   HostRead read(std::string& bytes, std::size_t limit) override {
     return host_read(to_utf8(target_.path.wstring()).c_str(), bytes, limit);
-  }
-
-  bool write(const void* data, std::size_t n) override {
-    const std::string content(static_cast<const char*>(data), n);
-    return write_merged([&](const Seen&, const HostAddition&, std::string& out) {
-      out = content;
-      return true;
-    }, kWholeFile);
-  }
-
-  bool write_composed(const HostCompose& compose, std::size_t limit) override {
-    return write_merged([&](const Seen& now, const HostAddition&, std::string& out) {
-      return compose(now.state, now.bytes, out);
-    }, limit);
   }
 
   // Merges into the file as it is, and again, the own change once more,
@@ -452,7 +434,7 @@ class WindowsUpdate : public HostUpdate {
       if (o == Outcome::in_place) {
         if (!exists) return false;
         Seen again = seen_at(target_.path, limit);
-        if (same(again, now)) return write_in_place(target_, content);
+        if (same_version(again, now)) return write_in_place(target_, content);
         now = again;
         continue;
       }
